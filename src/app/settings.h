@@ -1,0 +1,92 @@
+#pragma once
+// The settings store. Reads never fail: a missing value, or one of another kind, yields the
+// caller's default. Options of one drive live under "<drive name>_<code>".
+// Thread-safe: jobs read options while the window writes its own.
+
+#include <QByteArray>
+#include <QHash>
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <mutex>
+
+#include "app/value_codes.h"
+
+namespace vx {
+
+struct SettingsRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const SettingsRect&, const SettingsRect&) = default;
+};
+
+class TSettings {
+public:
+    // Opens (creating on first write) the settings file at the given path.
+    explicit TSettings(const QString& filePath);
+    ~TSettings();
+    TSettings(const TSettings&) = delete;
+    TSettings& operator=(const TSettings&) = delete;
+
+    // The user's settings file: <config folder>/Quillbent/Vexcord 6.conf.
+    static QString UserSettingsPath();
+
+    // Opens the user's store and records the program folder in "path", as every start does.
+    static std::unique_ptr<TSettings> OpenForProgramStart();
+
+    QString FilePath() const;
+
+    // Operations by value code.
+    bool ReadBool(const QString& code, bool fallback) const;
+    int32_t ReadInteger(const QString& code, int32_t fallback) const;
+    uint32_t ReadUnsigned(const QString& code, uint32_t fallback) const;
+    QString ReadString(const QString& code) const;
+    QString ReadString(const QString& code, const QString& fallback) const;
+    bool ReadBinary(const QString& code, void* buffer, size_t size) const;
+    bool ReadRect(const QString& code, SettingsRect& rect) const;
+    void WriteBool(const QString& code, bool value);
+    void WriteInteger(const QString& code, int32_t value);
+    void WriteString(const QString& code, const QString& value);
+    void WriteBinary(const QString& code, const void* data, size_t size);
+    void WriteRect(const QString& code, const SettingsRect& rect);
+
+    bool ReadBool(const QString& drive, const QString& code, bool fallback) const;
+    int32_t ReadInteger(const QString& drive, const QString& code, int32_t fallback) const;
+    void WriteBool(const QString& drive, const QString& code, bool value);
+    void WriteInteger(const QString& drive, const QString& code, int32_t value);
+
+    // Typed operations through the value-code table.
+    bool Read(const BoolCode& c) const;
+    int32_t Read(const IntCode& c) const;
+    QString Read(const TextCode& c) const;
+    QByteArray Read(const BinaryCode& c) const; // empty when missing
+    bool Read(const QString& drive, const BoolCode& c) const;
+    int32_t Read(const QString& drive, const IntCode& c) const;
+    void Write(const BoolCode& c, bool value);
+    void Write(const IntCode& c, int32_t value);
+    void Write(const TextCode& c, const QString& value);
+    void Write(const BinaryCode& c, const QByteArray& value);
+    void Write(const QString& drive, const BoolCode& c, bool value);
+    void Write(const QString& drive, const IntCode& c, int32_t value);
+
+    // The default a typed read falls back to (machine-dependent for some texts).
+    static QString DefaultText(const TextCode& c);
+
+    // Whether a value is stored under the code (drive-qualified when drive is not empty).
+    bool Contains(const QString& code) const;
+
+    // Writes pending changes to the file. False when the file could not be written.
+    bool Sync();
+
+    // "%s_%s": the drive's name, an underscore, the code.
+    static QString DriveQualified(const QString& drive, const QString& code);
+
+private:
+    QVariant value(const QString& code) const;
+    void store(const QString& code, const QVariant& v);
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<QSettings> settings_;
+    QHash<QString, QString> sessionOnly_; // secrets that never reach the file
+};
+
+} // namespace vx

@@ -1,0 +1,31 @@
+#include "cli/cli_command.h"
+
+#include <cstdio>
+
+namespace vx::cli {
+
+std::vector<CliCommand>& Commands() {
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args) {
+    const QCommandLineOption help = parser.addHelpOption();
+    if (!parser.parse(args)) {
+        PrintError(parser.errorText());
+        return false;
+    }
+    if (parser.isSet(help))
+        parser.showHelp(kExitOk);
+    return true;
+}
+
+void PrintError(const QString& message) {
+    std::fprintf(stderr, "vexcord-cli: %s\n", message.toLocal8Bit().constData());
+}
+
+void PrintLine(const QString& line) {
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+}
+
+} // namespace vx::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Where the program and the user's files live. Every folder is returned with a trailing "/".
+
+#include <string>
+
+namespace vx {
+
+// The folder of the running executable: companion files and run-time libraries live there.
+std::string ProgramFolder();
+
+// The user's home ($HOME, else the password database).
+std::string HomeFolder();
+
+// $XDG_CONFIG_HOME/Quillbent/ (default ~/.config/Quillbent/): settings and per-user lists.
+std::string UserConfigFolder();
+
+// $XDG_DATA_HOME/Quillbent/Vexcord 6/ (default ~/.local/share/...): the local CD database.
+std::string UserDataFolder();
+
+// The user's music folder ($XDG_MUSIC_DIR from user-dirs.dirs, else ~/Music/).
+std::string UserMusicFolder();
+
+// A private folder (mode 0700) for files that must not outlive the session, such as
+// private library copies: $XDG_RUNTIME_DIR/vexcord/, else a per-user folder under /tmp.
+std::string UserRuntimeFolder();
+
+// Creates the folder and its parents; true when it exists afterwards.
+bool EnsureFolder(const std::string& folder, unsigned mode = 0755);
+
+} // namespace vx

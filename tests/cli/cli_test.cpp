@@ -1,0 +1,90 @@
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "support/temp_home.h"
+
+namespace {
+
+struct CliRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& args) {
+    QProcess p;
+    p.start(vx::test::ProgramFolderPath() + "vexcord-cli", args);
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(Cli, VersionUsageAndUnknownCommands) {
+    CliRun v = cli({"--version"});
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_TRUE(v.out.startsWith("vexcord-cli 6.")) << v.out.toStdString();
+    CliRun none = cli({});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.err.contains("Usage"));
+    CliRun bad = cli({"frobnicate"});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.err.contains("unknown command 'frobnicate'"));
+    for (const char* command : {"settings", "name"}) {
+        CliRun help = cli({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << command;
+        EXPECT_TRUE(help.out.contains("Usage")) << command;
+    }
+}
+
+TEST(Cli, SettingsRoundTripThroughTheStore) {
+    EXPECT_EQ(cli({"settings", "set", "b26", "12"}).exitCode, 0);
+    EXPECT_EQ(cli({"settings", "get", "b26"}).out, "12\n");
+    EXPECT_EQ(cli({"settings", "set", "b0a", "20", "--drive", "Drive One"}).exitCode, 0);
+    EXPECT_EQ(cli({"settings", "get", "b0a", "--drive", "Drive One"}).out, "20\n");
+    EXPECT_EQ(cli({"settings", "get", "b0a", "--drive", "Drive Two"}).out, "12\n");
+    EXPECT_EQ(cli({"settings", "set", "c09", "false"}).exitCode, 0);
+    EXPECT_EQ(cli({"settings", "get", "c09"}).out, "false\n");
+    EXPECT_EQ(cli({"settings", "set", "c1e", "1,2,3,4"}).exitCode, 0);
+    EXPECT_EQ(cli({"settings", "get", "c1e"}).out, "1,2,3,4\n");
+    const CliRun list = cli({"settings", "list"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_TRUE(list.out.contains("b13\ttext\t<artist> - <album>\\<number>. <title>"));
+    EXPECT_TRUE(list.out.contains("path\ttext\t" + vx::test::ProgramFolderPath()));
+}
+
+TEST(Cli, SettingsRejectBadUse) {
+    struct Bad {
+        QStringList args;
+        const char* message;
+    };
+    const Bad cases[] = {
+        {{"settings", "set", "b26", "21"}, "not a number from 1 to 20"},
+        {{"settings", "set", "b26", "x"}, "not a number"},
+        {{"settings", "set", "c09", "maybe"}, "not a boolean"},
+        {{"settings", "get", "b0a"}, "stored per drive"},
+        {{"settings", "get", "b13", "--drive", "D"}, "not a per-drive option"},
+        {{"settings", "get", "zz9"}, "unknown value code"},
+        {{"settings", "set", "ba5", "secret"}, "never stored"},
+        {{"settings", "frob"}, "expected"},
+        {{"settings", "--bogus"}, "Unknown option"},
+    };
+    for (const Bad& c : cases) {
+        const CliRun r = cli(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+}
+
+TEST(Cli, NameShowsWhatTheTemplateGives) {
+    CliRun r = cli({"name", "--template", "<Artist> - <ALBUM>\\<Number>. <title>", "--artist", "AC/DC",
+                 "--album", "Live: 1991", "--title", "Why?", "--number", "1"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "ACDC - Live 1991\\01. Why\n");
+    EXPECT_EQ(cli({"name", "--number", "0"}).exitCode, 2);
+    EXPECT_EQ(cli({"settings", "set", "b31", "true"}).exitCode, 0);
+    EXPECT_EQ(cli({"settings", "set", "b30", "_"}).exitCode, 0);
+    EXPECT_EQ(cli({"name", "--template", "<title>", "--title", "a b"}).out, "a_b\n");
+}
+
+} // namespace
