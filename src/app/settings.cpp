@@ -11,7 +11,9 @@ namespace vx {
 TSettings::TSettings(const QString& filePath)
     : settings_(std::make_unique<QSettings>(filePath, TypedIniFormat())) {}
 
-TSettings::~TSettings() { Sync(); }
+TSettings::~TSettings() {
+    Sync();
+}
 
 QString TSettings::UserSettingsPath() {
     return QString::fromStdString(UserConfigFolder()) + QStringLiteral("Vexcord 6.conf");
@@ -25,7 +27,9 @@ std::unique_ptr<TSettings> TSettings::OpenForProgramStart() {
     return s;
 }
 
-QString TSettings::FilePath() const { return settings_->fileName(); }
+QString TSettings::FilePath() const {
+    return settings_->fileName();
+}
 
 QString TSettings::DriveQualified(const QString& drive, const QString& code) {
     return QStringLiteral("%1_%2").arg(drive, code);
@@ -101,9 +105,15 @@ bool TSettings::ReadRect(const QString& code, SettingsRect& rect) const {
     return true;
 }
 
-void TSettings::WriteBool(const QString& code, bool v) { store(code, static_cast<int32_t>(v)); }
-void TSettings::WriteInteger(const QString& code, int32_t v) { store(code, v); }
-void TSettings::WriteString(const QString& code, const QString& v) { store(code, v); }
+void TSettings::WriteBool(const QString& code, bool v) {
+    store(code, static_cast<int32_t>(v));
+}
+void TSettings::WriteInteger(const QString& code, int32_t v) {
+    store(code, v);
+}
+void TSettings::WriteString(const QString& code, const QString& v) {
+    store(code, v);
+}
 
 void TSettings::WriteBinary(const QString& code, const void* data, size_t size) {
     store(code, QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size)));
@@ -128,11 +138,17 @@ void TSettings::WriteInteger(const QString& drive, const QString& code, int32_t 
 }
 
 namespace {
-int32_t inRange(const IntCode& c, int32_t v) { return v < c.min || v > c.max ? c.fallback : v; }
+int32_t inRange(const IntCode& c, int32_t v) {
+    return v < c.min || v > c.max ? c.fallback : v;
+}
 } // namespace
 
-bool TSettings::Read(const BoolCode& c) const { return ReadBool(c.code, c.fallback); }
-int32_t TSettings::Read(const IntCode& c) const { return inRange(c, ReadInteger(c.code, c.fallback)); }
+bool TSettings::Read(const BoolCode& c) const {
+    return ReadBool(c.code, c.fallback);
+}
+int32_t TSettings::Read(const IntCode& c) const {
+    return inRange(c, ReadInteger(c.code, c.fallback));
+}
 
 QString TSettings::DefaultText(const TextCode& c) {
     switch (c.kind) {
@@ -141,10 +157,12 @@ QString TSettings::DefaultText(const TextCode& c) {
         music.chop(1); // shown and stored without the trailing slash
         return music;
     }
-    case TextDefault::DesktopFolder: return QString::fromStdString(HomeFolder() + "Desktop");
+    case TextDefault::DesktopFolder:
+        return QString::fromStdString(HomeFolder() + "Desktop");
     case TextDefault::ProgramFolderFile:
         return QString::fromStdString(ProgramFolder()) + QString::fromUtf8(c.fallback);
-    case TextDefault::Literal: break;
+    case TextDefault::Literal:
+        break;
     }
     return QString::fromUtf8(c.fallback);
 }
@@ -169,8 +187,12 @@ int32_t TSettings::Read(const QString& drive, const IntCode& c) const {
     return inRange(c, ReadInteger(drive, c.code, c.fallback));
 }
 
-void TSettings::Write(const BoolCode& c, bool v) { WriteBool(c.code, v); }
-void TSettings::Write(const IntCode& c, int32_t v) { WriteInteger(c.code, v); }
+void TSettings::Write(const BoolCode& c, bool v) {
+    WriteBool(c.code, v);
+}
+void TSettings::Write(const IntCode& c, int32_t v) {
+    WriteInteger(c.code, v);
+}
 void TSettings::Write(const TextCode& c, const QString& v) {
     if (c.secret) {
         std::lock_guard lock(mutex_);
@@ -182,7 +204,9 @@ void TSettings::Write(const TextCode& c, const QString& v) {
 void TSettings::Write(const BinaryCode& c, const QByteArray& v) {
     WriteBinary(c.code, v.constData(), static_cast<size_t>(v.size()));
 }
-void TSettings::Write(const QString& drive, const BoolCode& c, bool v) { WriteBool(drive, c.code, v); }
+void TSettings::Write(const QString& drive, const BoolCode& c, bool v) {
+    WriteBool(drive, c.code, v);
+}
 void TSettings::Write(const QString& drive, const IntCode& c, int32_t v) {
     WriteInteger(drive, c.code, v);
 }

@@ -7,17 +7,17 @@ namespace vx {
 const std::vector<ValueCodeInfo>& AllValueCodes() {
     static const std::vector<ValueCodeInfo> table = [] {
         std::vector<ValueCodeInfo> t;
-#define VX_ROW_BOOL(name, code, def, meaning)                                                 \
+#define VX_ROW_BOOL(name, code, def, meaning)                                                      \
     t.push_back({code, ValueKind::Bool, false, meaning, &codes::name});
-#define VX_ROW_INT(name, code, def, lo, hi, meaning)                                          \
+#define VX_ROW_INT(name, code, def, lo, hi, meaning)                                               \
     t.push_back({code, ValueKind::Int, false, meaning, &codes::name});
-#define VX_ROW_TEXT(name, code, def, kind, secret, meaning)                                   \
+#define VX_ROW_TEXT(name, code, def, kind, secret, meaning)                                        \
     t.push_back({code, ValueKind::Text, false, meaning, &codes::name});
-#define VX_ROW_BINARY(name, code, kind, meaning)                                              \
+#define VX_ROW_BINARY(name, code, kind, meaning)                                                   \
     t.push_back({code, ValueKind::kind, false, meaning, &codes::name});
-#define VX_ROW_DRIVE_BOOL(name, code, def, meaning)                                           \
+#define VX_ROW_DRIVE_BOOL(name, code, def, meaning)                                                \
     t.push_back({code, ValueKind::Bool, true, meaning, &codes::name});
-#define VX_ROW_DRIVE_INT(name, code, def, lo, hi, meaning)                                    \
+#define VX_ROW_DRIVE_INT(name, code, def, lo, hi, meaning)                                         \
     t.push_back({code, ValueKind::Int, true, meaning, &codes::name});
         VX_BOOL_CODES(VX_ROW_BOOL)
         VX_INT_CODES(VX_ROW_INT)

@@ -10,12 +10,18 @@ namespace {
 
 QString kindName(ValueKind k) {
     switch (k) {
-    case ValueKind::Bool: return QStringLiteral("bool");
-    case ValueKind::Int: return QStringLiteral("int");
-    case ValueKind::Text: return QStringLiteral("text");
-    case ValueKind::Binary: return QStringLiteral("binary");
-    case ValueKind::Rect: return QStringLiteral("rect");
-    case ValueKind::Font: return QStringLiteral("font");
+    case ValueKind::Bool:
+        return QStringLiteral("bool");
+    case ValueKind::Int:
+        return QStringLiteral("int");
+    case ValueKind::Text:
+        return QStringLiteral("text");
+    case ValueKind::Binary:
+        return QStringLiteral("binary");
+    case ValueKind::Rect:
+        return QStringLiteral("rect");
+    case ValueKind::Font:
+        return QStringLiteral("font");
     }
     return {};
 }
@@ -31,7 +37,8 @@ QString showValue(const TSettings& s, const ValueCodeInfo& row, const QString& d
         const auto& c = *static_cast<const IntCode*>(row.handle);
         return QString::number(row.perDrive ? s.Read(drive, c) : s.Read(c));
     }
-    case ValueKind::Text: return s.Read(*static_cast<const TextCode*>(row.handle));
+    case ValueKind::Text:
+        return s.Read(*static_cast<const TextCode*>(row.handle));
     case ValueKind::Rect: {
         SettingsRect r;
         if (!s.ReadRect(QString::fromLatin1(row.code), r))
@@ -55,7 +62,8 @@ std::optional<bool> parseBool(const QString& text) {
 }
 
 // Writes the value; returns an error message when it cannot be taken.
-QString setValue(TSettings& s, const ValueCodeInfo& row, const QString& drive, const QString& text) {
+QString setValue(TSettings& s, const ValueCodeInfo& row, const QString& drive,
+                 const QString& text) {
     switch (row.kind) {
     case ValueKind::Bool: {
         auto v = parseBool(text);
@@ -70,7 +78,10 @@ QString setValue(TSettings& s, const ValueCodeInfo& row, const QString& drive, c
         const int v = text.toInt(&ok);
         const auto& c = *static_cast<const IntCode*>(row.handle);
         if (!ok || v < c.min || v > c.max)
-            return QStringLiteral("'%1' is not a number from %2 to %3").arg(text).arg(c.min).arg(c.max);
+            return QStringLiteral("'%1' is not a number from %2 to %3")
+                .arg(text)
+                .arg(c.min)
+                .arg(c.max);
         row.perDrive ? s.Write(drive, c, v) : s.Write(c, v);
         return {};
     }
@@ -133,8 +144,8 @@ int run(const QStringList& args) {
                     << row.meaning << '\n';
                 continue;
             }
-            out << row.code << '\t' << kindName(row.kind) << '\t' << showValue(*settings, row, drive)
-                << '\t' << row.meaning << '\n';
+            out << row.code << '\t' << kindName(row.kind) << '\t'
+                << showValue(*settings, row, drive) << '\t' << row.meaning << '\n';
         }
         return kExitOk;
     }

@@ -86,8 +86,8 @@ std::string UserMusicFolder() {
 
 std::string UserRuntimeFolder() {
     std::string base = envFolder("XDG_RUNTIME_DIR");
-    std::string folder = base.empty() ? "/tmp/vexcord-" + std::to_string(getuid()) + "/"
-                                      : base + "vexcord/";
+    std::string folder =
+        base.empty() ? "/tmp/vexcord-" + std::to_string(getuid()) + "/" : base + "vexcord/";
     EnsureFolder(folder, 0700);
     // A shared /tmp lets others plant the folder first: use it only when it is ours alone.
     struct stat st {};

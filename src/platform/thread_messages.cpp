@@ -62,9 +62,13 @@ int deliver(Queue& q, std::unique_lock<std::mutex>& lock, VxMessage* out) {
 
 extern "C" {
 
-uint32_t VxGetCurrentThreadId(void) { return self.id; }
+uint32_t VxGetCurrentThreadId(void) {
+    return self.id;
+}
 
-void VxEnsureMessageQueue(void) { ownQueue(); }
+void VxEnsureMessageQueue(void) {
+    ownQueue();
+}
 
 int VxPostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     std::shared_ptr<Queue> q;

@@ -6,8 +6,8 @@ namespace vx {
 namespace {
 
 bool isPlainKeyChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '.' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == '-';
 }
 
 int hexValue(char c) {
@@ -53,11 +53,21 @@ bool parseQuoted(const QByteArray& v, QVariant& out) {
         if (++i >= v.size() - 1)
             return false;
         switch (v[i]) {
-        case '\\': text += '\\'; break;
-        case '"': text += '"'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
+        case '\\':
+            text += '\\';
+            break;
+        case '"':
+            text += '"';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
         case 'x': {
             if (i + 2 >= v.size() - 1) // both digits must precede the closing quote
                 return false;
@@ -68,7 +78,8 @@ bool parseQuoted(const QByteArray& v, QVariant& out) {
             i += 2;
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     out = QString::fromUtf8(text);
@@ -114,14 +125,25 @@ QByteArray quote(const QString& s) {
     QByteArray out = "\"";
     for (char c : s.toUtf8()) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                out += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+                out += "\\x" +
+                       QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
             else
                 out += c;
         }
@@ -185,15 +207,21 @@ QByteArray SerializeTypedIni(const QSettings::SettingsMap& values) {
         const QVariant& v = it.value();
         QByteArray text;
         switch (v.typeId()) {
-        case QMetaType::Bool: text = v.toBool() ? "dword:1" : "dword:0"; break;
+        case QMetaType::Bool:
+            text = v.toBool() ? "dword:1" : "dword:0";
+            break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
             text = "dword:" + QByteArray::number(static_cast<qint32>(v.toLongLong()));
             break;
-        case QMetaType::QByteArray: text = hexList(v.toByteArray()); break;
-        default: text = quote(v.toString()); break;
+        case QMetaType::QByteArray:
+            text = hexList(v.toByteArray());
+            break;
+        default:
+            text = quote(v.toString());
+            break;
         }
         out += key + '=' + text + '\n';
     }

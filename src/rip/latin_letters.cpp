@@ -7,8 +7,8 @@ bool IsLatinLetter(QChar c) {
     if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
         return true;
     auto in = [u](char16_t lo, char16_t hi) { return u >= lo && u <= hi; };
-    return in(0xC0, 0xCF) || in(0xD1, 0xD6) || in(0xD8, 0xDD) || in(0xE0, 0xEF) ||
-           in(0xF1, 0xF6) || in(0xF8, 0xFD);
+    return in(0xC0, 0xCF) || in(0xD1, 0xD6) || in(0xD8, 0xDD) || in(0xE0, 0xEF) || in(0xF1, 0xF6) ||
+           in(0xF8, 0xFD);
 }
 
 QChar ToUpperLatin(QChar c) {

@@ -99,8 +99,8 @@ std::optional<QString> AssignTrackOutputPaths(CDISCINFO& disc, const QString& ou
     return std::nullopt;
 }
 
-QString PlaylistPath(const QString& firstOutputPath, const CSongInfo& firstSong,
-                     bool compilation, const NamingOptions& options) {
+QString PlaylistPath(const QString& firstOutputPath, const CSongInfo& firstSong, bool compilation,
+                     const NamingOptions& options) {
     const QString folder = firstOutputPath.left(firstOutputPath.lastIndexOf(QLatin1Char('/')) + 1);
     const QString name = ExpandFileNameTemplate(
         compilation ? QStringLiteral("<album>.m3u") : QStringLiteral("<artist> - <album>.m3u"),

@@ -49,7 +49,7 @@ std::optional<QString> AssignTrackOutputPaths(CDISCINFO& disc, const QString& ou
 
 // The playlist beside the first selected track: "<album>.m3u" for a compilation, else
 // "<artist> - <album>.m3u".
-QString PlaylistPath(const QString& firstOutputPath, const CSongInfo& firstSong,
-                     bool compilation, const NamingOptions& options);
+QString PlaylistPath(const QString& firstOutputPath, const CSongInfo& firstSong, bool compilation,
+                     const NamingOptions& options);
 
 } // namespace vx

@@ -5,7 +5,9 @@
 
 namespace vx {
 namespace {
-qsizetype nameStart(const QString& path) { return path.lastIndexOf(QLatin1Char('/')) + 1; }
+qsizetype nameStart(const QString& path) {
+    return path.lastIndexOf(QLatin1Char('/')) + 1;
+}
 } // namespace
 
 QString GetFileExtension(const QString& path) {
@@ -65,8 +67,8 @@ QStringList ListFolderFiles(const QString& folder, const QString& mask) {
     return ListMatchingFiles(f + mask);
 }
 
-QString ShortenPathToWidth(const std::function<int(const QString&)>& measure,
-                           const QString& path, int width) {
+QString ShortenPathToWidth(const std::function<int(const QString&)>& measure, const QString& path,
+                           int width) {
     const qsizetype first = path.indexOf(QLatin1Char('/'));
     if (first < 0)
         return path;

@@ -33,7 +33,7 @@ QStringList ListFolderFiles(const QString& folder, const QString& mask);
 
 // Shortens a path for display by replacing folders after the first with "...", one more
 // each round, until it is narrower than width (as measured) or only the file name is left.
-QString ShortenPathToWidth(const std::function<int(const QString&)>& measure,
-                           const QString& path, int width);
+QString ShortenPathToWidth(const std::function<int(const QString&)>& measure, const QString& path,
+                           int width);
 
 } // namespace vx

@@ -10,9 +10,9 @@ constexpr char16_t kReserved[8] = {u'/', u'*', u'<', u'>', u':', u'?', u'"', u'|
 
 NamingOptions LoadNamingOptions(const TSettings& settings) {
     const TextCode* sources[ReservedCharacterTable::kSlots] = {
-        &codes::ReplaceSlash,    &codes::ReplaceAsterisk, &codes::ReplaceLess,
-        &codes::ReplaceGreater,  &codes::ReplaceColon,    &codes::ReplaceQuestion,
-        &codes::ReplaceQuote,    &codes::ReplaceBar,      &codes::ReplaceSpace};
+        &codes::ReplaceSlash,   &codes::ReplaceAsterisk, &codes::ReplaceLess,
+        &codes::ReplaceGreater, &codes::ReplaceColon,    &codes::ReplaceQuestion,
+        &codes::ReplaceQuote,   &codes::ReplaceBar,      &codes::ReplaceSpace};
     NamingOptions options;
     for (int i = 0; i < ReservedCharacterTable::kSlots; ++i)
         options.table.replacements[i] =
@@ -22,7 +22,9 @@ NamingOptions LoadNamingOptions(const TSettings& settings) {
     return options;
 }
 
-QChar ReservedCharacter(int slot) { return QChar(kReserved[slot]); }
+QChar ReservedCharacter(int slot) {
+    return QChar(kReserved[slot]);
+}
 
 int ReservedSlotOf(QChar c) {
     for (int i = 0; i < 8; ++i)

@@ -9,7 +9,9 @@ namespace {
 
 using namespace vx;
 
-QString freshPath() { return test::MakeTempFolder("settings") + "Vexcord 6.conf"; }
+QString freshPath() {
+    return test::MakeTempFolder("settings") + "Vexcord 6.conf";
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -22,7 +24,8 @@ TEST(Settings, FirstStartGivesTheDefaults) {
     EXPECT_EQ(s.Read(codes::StartPage), 0);
     EXPECT_EQ(s.Read(codes::LastDrive), QString());
     EXPECT_EQ(s.Read(codes::OutputFolder), test::TempHome() + "Music");
-    EXPECT_EQ(s.Read(codes::FileNameTemplate), QStringLiteral("<artist> - <album>\\<number>. <title>"));
+    EXPECT_EQ(s.Read(codes::FileNameTemplate),
+              QStringLiteral("<artist> - <album>\\<number>. <title>"));
     EXPECT_EQ(s.Read(codes::CopyMode), 0);
     EXPECT_EQ(s.Read("Drive A", codes::SectorsPerRead), 12);
     EXPECT_TRUE(s.Read("Drive A", codes::NoOverflowCheck));
@@ -66,7 +69,8 @@ TEST(Settings, ValueOfAnotherKindReadsAsTheDefault) {
     EXPECT_EQ(s.Read(codes::LeadingSilence), 5);
     EXPECT_TRUE(s.Read(codes::TagId3v1));
     EXPECT_EQ(s.ReadString("b13"), QString());
-    EXPECT_EQ(s.Read(codes::FileNameTemplate), QStringLiteral("<artist> - <album>\\<number>. <title>"));
+    EXPECT_EQ(s.Read(codes::FileNameTemplate),
+              QStringLiteral("<artist> - <album>\\<number>. <title>"));
     SettingsRect r{1, 2, 3, 4};
     EXPECT_FALSE(s.ReadRect("c1e", r));
     EXPECT_EQ(r, (SettingsRect{1, 2, 3, 4}));

@@ -77,8 +77,8 @@ TEST(Cli, SettingsRejectBadUse) {
 }
 
 TEST(Cli, NameShowsWhatTheTemplateGives) {
-    CliRun r = cli({"name", "--template", "<Artist> - <ALBUM>\\<Number>. <title>", "--artist", "AC/DC",
-                 "--album", "Live: 1991", "--title", "Why?", "--number", "1"});
+    CliRun r = cli({"name", "--template", "<Artist> - <ALBUM>\\<Number>. <title>", "--artist",
+                    "AC/DC", "--album", "Live: 1991", "--title", "Why?", "--number", "1"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "ACDC - Live 1991\\01. Why\n");
     EXPECT_EQ(cli({"name", "--number", "0"}).exitCode, 2);

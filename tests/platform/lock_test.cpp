@@ -40,8 +40,14 @@ TEST(CEvent, ManualResetStaysSetUntilReset) {
 TEST(CEvent, AutoResetReleasesOneWaiter) {
     vx::CEvent e(vx::CEvent::Reset::Auto);
     std::atomic<int> woken{0};
-    std::thread a([&] { if (e.WaitFor(300ms)) ++woken; });
-    std::thread b([&] { if (e.WaitFor(300ms)) ++woken; });
+    std::thread a([&] {
+        if (e.WaitFor(300ms))
+            ++woken;
+    });
+    std::thread b([&] {
+        if (e.WaitFor(300ms))
+            ++woken;
+    });
     std::this_thread::sleep_for(30ms);
     e.Set();
     a.join();

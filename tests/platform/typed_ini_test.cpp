@@ -57,8 +57,9 @@ TEST(TypedIni, OversizedFileIsRejected) {
 }
 
 TEST(TypedIni, KeysRoundTripThroughEncoding) {
-    for (const QString& name : {QStringLiteral("b0a"), QStringLiteral("/dev/sr0_b0a"),
-                                QStringLiteral("My Drive 100%\\x_b10"), QStringLiteral("Лазер_b98")}) {
+    for (const QString& name :
+         {QStringLiteral("b0a"), QStringLiteral("/dev/sr0_b0a"),
+          QStringLiteral("My Drive 100%\\x_b10"), QStringLiteral("Лазер_b98")}) {
         const QString key = vx::EncodeSettingsKey(name);
         EXPECT_FALSE(key.contains('/'));
         EXPECT_FALSE(key.contains('\\'));

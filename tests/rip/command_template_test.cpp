@@ -30,10 +30,9 @@ TEST(CommandTemplate, PlaceholdersBecomeWholeArguments) {
 
 // A file name from disc metadata is data, never more arguments or shell syntax.
 TEST(CommandTemplate, HostileFileNamesStayOneArgument) {
-    for (const QString& name : {QStringLiteral("/m/a\" ; rm -rf ~ \".wav"),
-                                QStringLiteral("/m/$(touch pwned).wav"),
-                                QStringLiteral("/m/x y\tz\n.wav"),
-                                QStringLiteral("/m/<filename1>.wav")}) {
+    for (const QString& name :
+         {QStringLiteral("/m/a\" ; rm -rf ~ \".wav"), QStringLiteral("/m/$(touch pwned).wav"),
+          QStringLiteral("/m/x y\tz\n.wav"), QStringLiteral("/m/<filename1>.wav")}) {
         const QStringList args = ExpandCommandTemplate("enc <filename1> -o <filename2>.mp3", name,
                                                        name.left(name.size() - 4));
         ASSERT_EQ(args.size(), 4) << name.toStdString();

@@ -98,9 +98,10 @@ TEST(TrackPaths, EmptyTemplateNamesATrackByItsTitle) {
 
 // Metadata comes from discs, CD-Text and the network: none of it may steer a path.
 TEST(TrackPaths, HostileMetadataStaysInsideTheFolder) {
-    const char* hostile[] = {"..", "../x", "../../etc/passwd", "/etc/x", "..\\..\\etc",
-                             "a\\..\\..\\b", ".", "\\..", "x\x01\ny", "\x1b[31m",
-                             "$(rm -rf ~)", "..\\", "...", " .. "};
+    const char* hostile[] = {
+        "..",  "../x", "../../etc/passwd", "/etc/x",   "..\\..\\etc", "a\\..\\..\\b",
+        ".",   "\\..", "x\x01\ny",         "\x1b[31m", "$(rm -rf ~)", "..\\",
+        "...", " .. "};
     NamingOptions o;
     const QString folder = test::MakeTempFolder("hostile");
     for (const char* title : hostile) {
@@ -118,7 +119,8 @@ TEST(TrackPaths, HostileMetadataStaysInsideTheFolder) {
                 for (QChar c : part)
                     EXPECT_GE(c.unicode(), 32) << path.toStdString();
             }
-            EXPECT_EQ(QDir::cleanPath(path).left(folder.size() - 1), folder.left(folder.size() - 1));
+            EXPECT_EQ(QDir::cleanPath(path).left(folder.size() - 1),
+                      folder.left(folder.size() - 1));
         }
     }
 }
@@ -140,7 +142,8 @@ TEST(Playlist, NameAndLines) {
     CSongInfo first;
     first.artist = "X";
     first.album = "Y: Z";
-    EXPECT_EQ(PlaylistPath("/m/X - Y/01. T", first, false, o), QStringLiteral("/m/X - Y/X - Y Z.m3u"));
+    EXPECT_EQ(PlaylistPath("/m/X - Y/01. T", first, false, o),
+              QStringLiteral("/m/X - Y/X - Y Z.m3u"));
     EXPECT_EQ(PlaylistPath("/m/X - Y/01. T", first, true, o), QStringLiteral("/m/X - Y/Y Z.m3u"));
     first.album = "../..";
     EXPECT_TRUE(PlaylistPath("/m/01", first, true, o).startsWith("/m/"));

@@ -16,12 +16,9 @@ TEST(PathHelpers, ExtensionsLookOnlyAtTheFileName) {
         const char* stripped;
     };
     const Case cases[] = {
-        {"/m/01.wav", ".wav", "/m/01"},
-        {"/m/a.b.flac", ".flac", "/m/a.b"},
-        {"/m/noext", "", "/m/noext"},
-        {".hidden", "", ""},
-        {"/m/.hidden", "", "/m/"},
-        {"/m/Vol. 2/01 Title", "", "/m/Vol. 2/01 Title"},
+        {"/m/01.wav", ".wav", "/m/01"}, {"/m/a.b.flac", ".flac", "/m/a.b"},
+        {"/m/noext", "", "/m/noext"},   {".hidden", "", ""},
+        {"/m/.hidden", "", "/m/"},      {"/m/Vol. 2/01 Title", "", "/m/Vol. 2/01 Title"},
         {"name.", ".", "name"},
     };
     for (const Case& c : cases) {
@@ -65,7 +62,8 @@ TEST(PathHelpers, ShortenPathDropsFoldersAfterTheFirst) {
     auto width = [](const QString& s) { return static_cast<int>(s.size()); };
     const QString path = "/home/user/Music/Artist/01.flac";
     EXPECT_EQ(ShortenPathToWidth(width, path, 100), path);
-    EXPECT_EQ(ShortenPathToWidth(width, path, 31), QStringLiteral("/home/.../Music/Artist/01.flac"));
+    EXPECT_EQ(ShortenPathToWidth(width, path, 31),
+              QStringLiteral("/home/.../Music/Artist/01.flac"));
     EXPECT_EQ(ShortenPathToWidth(width, path, 20), QStringLiteral("/home/.../01.flac"));
     EXPECT_EQ(ShortenPathToWidth(width, path, 1), QStringLiteral("/home/.../01.flac"));
     EXPECT_EQ(ShortenPathToWidth(width, "rel/a/b/f", 5), QStringLiteral("rel/.../f"));

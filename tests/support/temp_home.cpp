@@ -25,7 +25,9 @@ void PrepareTestEnvironment() {
     QDir().mkpath(QString::fromUtf8(h + "run"));
 }
 
-QString TempHome() { return home().path() + QLatin1Char('/'); }
+QString TempHome() {
+    return home().path() + QLatin1Char('/');
+}
 
 QString MakeTempFolder(const QString& hint) {
     static std::atomic<int> counter{0};
@@ -34,6 +36,8 @@ QString MakeTempFolder(const QString& hint) {
     return path;
 }
 
-QString ProgramFolderPath() { return QString::fromStdString(ProgramFolder()); }
+QString ProgramFolderPath() {
+    return QString::fromStdString(ProgramFolder());
+}
 
 } // namespace vx::test
