@@ -1,0 +1,182 @@
+#include "rip/job_status.h"
+
+#include <array>
+
+namespace vx {
+namespace {
+
+constexpr std::array<const char*, 35> kTexts = {
+    "",
+    "Failed (Read error)",
+    "Cancelled",
+    "Failed (Buffer overflow)",
+    "Failed (CD driver fail)",
+    "Failed (Out of memory)",
+    "Failed (Invalid parameters)",
+    "Failed (Write error, disk full?)",
+    "Failed (File creation error)",
+    "Failed (Undefined error code)",
+    "Failed (ACD - Driver error)",
+    "Failed (ACD - Write error, disk full?)",
+    "Failed (ACD - File creation error)",
+    "Failed (ACD - Invalid parameters)",
+    "Failed (ACD - Memory Allocation Failure [decrease sectors/read setting])",
+    "Failed (ACD - Undefined failure)",
+    "Failed (ACD - Other Error)",
+    "Failed (ACD - Error opening the source file)",
+    "Failed (ACD - Error reading the source file)",
+    "Failed (ACD - Error while moving the file)",
+    "Failed (Normalizer - Undefined error)",
+    "Failed (Normalizer - Invalid ratio, parameter incorrect)",
+    "Failed (Normalizer - Error opening the source file)",
+    "Failed (Normalizer - Input file is not Wave/RIFF format)",
+    "Failed (Normalizer - Input wave file is invalid)",
+    "Failed (Normalizer - Memory allocation failure)",
+    "Failed (Normalizer - Error reading the source file)",
+    "Failed (Normalizer - Source file does not contain data)",
+    "Failed (Normalizer - Source file is not in supported format)",
+    "Failed (Normalizer - Error writing the file, disk full?)",
+    "Failed (Normalizer - General file I/O failure)",
+    "Failed (Unrecognized Normalizer error)",
+    "Failed",
+    "Adapter memory overflow, decrease sectors per read",
+    "Error executing external command",
+};
+
+} // namespace
+
+QString StatusText(uint32_t status) {
+    if (status < kTexts.size())
+        return QString::fromLatin1(kTexts[status]);
+    return QStringLiteral("Undefined status");
+}
+
+QString SuccessText(uint32_t skips, uint32_t syncFailures) {
+    if (skips && syncFailures)
+        return QString::asprintf("%u skips, %u sync. failures", skips, syncFailures);
+    if (skips)
+        return QString::asprintf("%u sectors skipped", skips);
+    if (syncFailures)
+        return QString::asprintf("%u synchronization failures", syncFailures);
+    return {};
+}
+
+QString TrackResultText(uint32_t status, uint32_t skips, uint32_t syncFailures) {
+    return status == kStatusOk ? SuccessText(skips, syncFailures) : StatusText(status);
+}
+
+bool IsFatalStatus(uint32_t status) {
+    switch (status) {
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 25:
+    case 29:
+    case 33:
+    case 34:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t StatusFromEncoderOpen(int result) {
+    switch (result) {
+    case 0:
+        return kStatusOk;
+    case 1:
+        return kStatusEncoderInvalidParameters;
+    case 2:
+        return kStatusEncoderFileCreationError;
+    case 3:
+        return kStatusEncoderWriteError;
+    case 4:
+        return kStatusEncoderDriverError;
+    case 5:
+        return kStatusEncoderMemory;
+    default:
+        return kStatusUndefinedError;
+    }
+}
+
+uint32_t StatusFromEncoderWrite(int result) {
+    switch (result) {
+    case 0:
+        return kStatusOk;
+    case 3:
+        return kStatusEncoderWriteError;
+    case 4:
+        return kStatusEncoderDriverError;
+    default:
+        return kStatusUndefinedError;
+    }
+}
+
+uint32_t StatusFromWholeFileEncode(int result) {
+    switch (result) {
+    case 0:
+        return kStatusOk;
+    case 1:
+        return kStatusEncoderInvalidParameters;
+    case 2:
+        return kStatusEncoderFileCreationError;
+    case 3:
+        return kStatusEncoderWriteError;
+    case 4:
+        return kStatusEncoderOther;
+    case 5:
+        return kStatusEncoderMemory;
+    case 6:
+        return kStatusEncoderSourceOpen;
+    case 7:
+        return kStatusEncoderSourceRead;
+    case 8:
+        return kStatusEncoderMoveFailed;
+    case 9:
+        return kStatusCancelled;
+    default:
+        return kStatusEncoderUndefined;
+    }
+}
+
+uint32_t StatusFromNormalizer(int code) {
+    if (code >= 1 && code <= 11)
+        return static_cast<uint32_t>(code) + 19;
+    return kStatusNormalizerUnknown;
+}
+
+uint32_t StatusFromWaveWriter(int code) {
+    switch (code) {
+    case 1:
+        return kStatusFileCreationError;
+    case 2:
+        return kStatusWriteError;
+    default:
+        return kStatusUndefinedError;
+    }
+}
+
+QString JobDoneLine(uint32_t succeeded, uint32_t failed, uint32_t skips, uint32_t syncFailures) {
+    QString line = failed ? QString::asprintf("Done, %u track(s) were successfully extracted, "
+                                              "%u failed",
+                                              succeeded, failed)
+                          : QStringLiteral("Done, track(s) were successfully extracted");
+    QString counts;
+    if (skips && syncFailures)
+        counts = QString::asprintf("(%u skips, %u sync. failures)", skips, syncFailures);
+    else if (skips)
+        counts = QString::asprintf("(%u skips)", skips);
+    else if (syncFailures)
+        counts = QString::asprintf("(%u sync. failures)", syncFailures);
+    if (!counts.isEmpty())
+        line += QLatin1Char(' ') + counts;
+    return line;
+}
+
+} // namespace vx
