@@ -25,6 +25,8 @@ template <typename Real> inline bool ProductsFitInt32(Real gain) {
 // Inlined so that each vector clone of ScaleBlock gets its own copy.
 template <typename Real>
 [[gnu::always_inline]] inline void ScaleSamples(int16_t* s, size_t n, Real gain) {
+    if (gain != gain)
+        return; // not a number: nothing sensible to scale by
     if (!ProductsFitInt32(gain)) {
         for (size_t i = 0; i < n; ++i)
             s[i] = ScaleSample(s[i], gain);
