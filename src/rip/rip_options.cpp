@@ -1,21 +1,9 @@
 #include "rip/rip_options.h"
 
 #include "app/settings.h"
+#include "encode/dsp_option_rules.h"
 
 namespace vx {
-
-uint32_t FadeTextToTenths(const QString& text) {
-    const QString t = text.trimmed();
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    bool okSeconds = false, okTenths = true;
-    const uint32_t seconds = t.left(point < 0 ? t.size() : point).toUInt(&okSeconds);
-    uint32_t tenths = 0;
-    if (point >= 0 && point + 1 < t.size())
-        tenths = t.mid(point + 1, 1).toUInt(&okTenths);
-    if (!okSeconds || !okTenths)
-        return 0;
-    return seconds * 10 + tenths;
-}
 
 RipOptions LoadRipOptions(const TSettings& s) {
     RipOptions o;
@@ -33,8 +21,8 @@ RipOptions LoadRipOptions(const TSettings& s) {
     const int32_t channel = s.Read(codes::ChannelWord);
     o.channelIndex = channel & 0x01;
     o.copyOnlyChannel = (channel & 0x80) != 0;
-    o.fadeInTenths = s.Read(codes::FadeIn) ? FadeTextToTenths(s.Read(codes::FadeInLength)) : 0;
-    o.fadeOutTenths = s.Read(codes::FadeOut) ? FadeTextToTenths(s.Read(codes::FadeOutLength)) : 0;
+    o.fadeInTenths = s.Read(codes::FadeIn) ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeInLength))) : 0;
+    o.fadeOutTenths = s.Read(codes::FadeOut) ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeOutLength))) : 0;
     o.setTrackRange = s.Read(codes::SetTrackRange);
     o.trackStart = s.Read(codes::TrackStart);
     o.trackLength = s.Read(codes::TrackLength);

@@ -55,7 +55,4 @@ struct RipOptions {
 // The saved state of the ripper page's controls.
 RipOptions LoadRipOptions(const TSettings& settings);
 
-// A fade length text "s.t" as tenths of a second ("2.5" → 25, "3" → 30); 0 when unreadable.
-uint32_t FadeTextToTenths(const QString& text);
-
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "../cd/toc_test_support.h"
 #include "app/settings.h"
+#include "encode/dsp_option_rules.h"
 #include "rip/msf_field.h"
 #include "rip/rip_setup.h"
 #include "support/temp_home.h"
@@ -132,8 +133,8 @@ TEST_F(RipSetupTest, OptionsComeFromTheControlsAndTheDrive) {
     o.normalize = true;
     o.channelIndex = 1;
     o.copyOnlyChannel = true;
-    o.fadeInTenths = FadeTextToTenths("2.5");
-    o.fadeOutTenths = FadeTextToTenths("3");
+    o.fadeInTenths = static_cast<uint32_t>(FadeTenthsFromText("2.5"));
+    o.fadeOutTenths = static_cast<uint32_t>(FadeTenthsFromText("3"));
     o.playlist = true;
     o.windowsFormat = true;
     RipSetup r = BuildRipJob(d.list, d.toc, o, settings, "Drive A");
