@@ -13,6 +13,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "encode/silence_filter.h"
 #include "encode/system_codecs.h"
 #include "platform/folders.h"
 
