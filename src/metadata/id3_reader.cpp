@@ -45,7 +45,7 @@ int GenreNumberInText(const QString& text) {
     return n >= 0 && QString::number(n) == text && n < 256 ? int(n) : -1;
 }
 
-void FillSong(const ID3_Tag& tag, CSongInfo& song) {
+void TakeFields(const ID3_Tag& tag, CSongInfo& song) {
     const auto take = [&tag](ID3_FrameID id, QString& field) {
         if (tag.Find(id))
             field = FrameText(tag, id);
@@ -66,22 +66,35 @@ void FillSong(const ID3_Tag& tag, CSongInfo& song) {
         if (number >= 0 && number < kGenreCount)
             song.genre = GenreName(number);
     }
-    const qint64 track = LeadingNumber(FrameText(tag, ID3FID_TRACKNUM));
-    song.number = track > 0 ? static_cast<uint32_t>(track) : 0;
+}
+
+// The track number, or -1 when the tag has none.
+qint64 TrackNumber(const ID3_Tag& tag) {
+    return tag.Find(ID3FID_TRACKNUM) ? LeadingNumber(FrameText(tag, ID3FID_TRACKNUM)) : -1;
 }
 
 } // namespace
 
 bool ParseId3Tags(QByteArrayView head, QByteArrayView tail, CSongInfo& song) {
-    QByteArray tags = SanitizedId3v2Tag(head);
-    if (tail.size() == kId3v1Size && tail.startsWith("TAG"))
-        tags.append(tail);
-    ID3_Tag tag;
-    if (!tags.isEmpty()) {
-        ID3_MemoryReader reader(tags.constData(), static_cast<ID3_Reader::size_type>(tags.size()));
-        tag.Link(reader, ID3TT_ID3V1 | ID3TT_ID3V2);
+    // Each version in a tag object of its own: id3lib's merge of an ID3v1 tag into an
+    // ID3v2 one mangles UTF-16 text. Version 2 wins where both have a field.
+    ID3_Tag v1;
+    if (tail.size() == kId3v1Size && tail.startsWith("TAG")) {
+        ID3_MemoryReader reader(tail.data(), static_cast<ID3_Reader::size_type>(tail.size()));
+        v1.Link(reader, ID3TT_ID3V1);
     }
-    FillSong(tag, song);
+    ID3_Tag v2;
+    const QByteArray clean = SanitizedId3v2Tag(head);
+    if (!clean.isEmpty()) {
+        ID3_MemoryReader reader(clean.constData(), static_cast<ID3_Reader::size_type>(clean.size()));
+        v2.Link(reader, ID3TT_ID3V2);
+    }
+    TakeFields(v1, song);
+    TakeFields(v2, song);
+    qint64 track = TrackNumber(v2);
+    if (track < 0)
+        track = TrackNumber(v1);
+    song.number = track > 0 ? static_cast<uint32_t>(track) : 0;
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include <QString>
+
 namespace vx {
 namespace {
 
@@ -63,6 +65,8 @@ bool IsFrameIdChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= 
 
 bool IsKept(QByteArrayView id, int version) {
     const std::string_view name(id.data(), static_cast<size_t>(id.size()));
+    if (version == 4 && name == "TDRC")
+        return true;
     if (version == 2) {
         for (std::string_view kept : kKeptFramesV22)
             if (kept == name)
@@ -82,6 +86,57 @@ bool IsPlausibleContent(QByteArrayView id, QByteArrayView data, int version) {
         return false;
     const uint8_t encoding = Byte(data, 0);
     return encoding <= (version == 4 ? 3 : 1);
+}
+
+
+QByteArray Utf16WithBom(const QString& text) {
+    QByteArray out("\xff\xfe", 2);
+    for (QChar c : text) {
+        out.append(static_cast<char>(c.unicode() & 0xFF));
+        out.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return out;
+}
+
+QString DecodeV24(QByteArrayView bytes, uint8_t encoding) {
+    if (encoding == 3)
+        return QString::fromUtf8(bytes);
+    QString text; // UTF-16 big-endian without BOM
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(static_cast<char16_t>(Byte(bytes, i) << 8 | Byte(bytes, i + 1))));
+    return text;
+}
+
+// The end of a NUL-terminated string at the start of bytes and the start of what follows.
+std::pair<qsizetype, qsizetype> TerminatedString(QByteArrayView bytes, uint8_t encoding) {
+    if (encoding == 0 || encoding == 3) {
+        const qsizetype nul = bytes.indexOf('\0');
+        return nul < 0 ? std::pair{bytes.size(), bytes.size()} : std::pair{nul, nul + 1};
+    }
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == '\0' && bytes[i + 1] == '\0')
+            return {i, i + 2};
+    }
+    return {bytes.size(), bytes.size()};
+}
+
+// ID3v2.4 text in UTF-8 or UTF-16BE, which id3lib does not read, as UTF-16 with a BOM.
+QByteArray AsVersion23Content(QByteArrayView id, QByteArrayView data) {
+    const uint8_t encoding = Byte(data, 0);
+    if (encoding < 2)
+        return data.toByteArray();
+    QByteArray out(1, '\x01');
+    QByteArrayView rest = data.sliced(1);
+    if (id == "COMM") {
+        out.append(rest.first(3).toByteArray());
+        rest = rest.sliced(3);
+        const auto [end, next] = TerminatedString(rest, encoding);
+        out.append(Utf16WithBom(DecodeV24(rest.first(end), encoding)));
+        out.append(2, '\0');
+        rest = rest.sliced(next);
+    }
+    out.append(Utf16WithBom(DecodeV24(rest, encoding)));
+    return out;
 }
 
 } // namespace
@@ -165,14 +220,19 @@ QByteArray SanitizedId3v2Tag(QByteArrayView bytes) {
         if (!IsPlausibleContent(id, data, version))
             continue;
 
-        frames.append(id.data(), idSize);
+        if (version == 4) {
+            // id3lib reads ID3v2.3; the recording time's year is that version's TYER.
+            data = AsVersion23Content(id, data);
+            frames.append(id == "TDRC" ? QByteArrayView("TYER") : id);
+            if (id == "TDRC")
+                data.truncate(data[0] == '\x01' ? 3 + 8 : 1 + 4);
+        } else {
+            frames.append(id.data(), idSize);
+        }
         if (version == 2) {
             AppendBigEndian(frames, static_cast<uint32_t>(data.size()), 3);
         } else {
-            if (version == 4)
-                AppendSyncSafe(frames, static_cast<uint32_t>(data.size()));
-            else
-                AppendBigEndian(frames, static_cast<uint32_t>(data.size()), 4);
+            AppendBigEndian(frames, static_cast<uint32_t>(data.size()), 4);
             frames.append(2, '\0');
         }
         frames.append(data);
@@ -181,7 +241,7 @@ QByteArray SanitizedId3v2Tag(QByteArrayView bytes) {
         return {};
 
     QByteArray tag("ID3");
-    tag.append(static_cast<char>(version));
+    tag.append(static_cast<char>(version == 4 ? 3 : version));
     tag.append('\0');
     tag.append('\0'); // no flags
     AppendSyncSafe(tag, static_cast<uint32_t>(frames.size()));

@@ -2,7 +2,8 @@
 // Files we convert come from anywhere, and id3lib was not written for hostile tags. Before
 // it sees an ID3v2 tag, the tag is rebuilt from the frames we read (text frames and
 // comments) that lie wholly inside it: no extended header, no unsynchronisation, no
-// compressed, encrypted or grouped frames, no padding.
+// compressed, encrypted or grouped frames, no padding. id3lib reads ID3v2.2 and ID3v2.3
+// only, so ID3v2.4 tags become ID3v2.3 ones (UTF-8 text as UTF-16, TDRC's year as TYER).
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -146,7 +146,7 @@ TEST(WavInfoBlock, BadBlocksLeaveTheSongUnchanged) {
 
 TEST(WavInfoBlock, BlockOfOlderVersionsInEightBitTextIsRead) {
     QByteArray block = QByteArray("Caf\xe9\0\0\0\0\0\0", 10);
-    block += QByteArray("\x01\0\0\0", 4) + QByteArray("\x1a\0\0\0", 4) + "W3DI";
+    block += QByteArray("\x01\0\0\0", 4) + QByteArray("\x16\0\0\0", 4) + "W3DI";
     const QString path = MakeFile("old.wav", kAudio + block);
     vx::CSongInfo song;
     ASSERT_TRUE(vx::ReadWavInfoBlock(path, song));
