@@ -3,6 +3,7 @@
 #include <QFile>
 #include <new>
 
+#include "cd/msf.h"
 #include "encode/dsp_blocks.h"
 #include "encode/normalizer.h"
 #include "encode/wave_format.h"
