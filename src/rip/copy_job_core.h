@@ -17,12 +17,12 @@
 #include "cd/cdr.h"
 #include "encode/encoder_host.h"
 #include "encode/fader.h"
+#include "encode/wave_writer.h"
 #include "rip/copy_job_observer.h"
 #include "rip/rip_setup.h"
 
 namespace vx {
 
-class CWaveWriter;
 class TSettings;
 
 // Where the job plays its completion sound. Tests and machines without sound use a null
