@@ -34,7 +34,9 @@ void CopyJobCore::Start() {
     thread_ = std::thread([this] { Run(); });
 }
 
-void CopyJobCore::RequestStop() { stop_->store(true); }
+void CopyJobCore::RequestStop() {
+    stop_->store(true);
+}
 
 void CopyJobCore::Wait() {
     if (thread_.joinable())
@@ -72,8 +74,8 @@ void CopyJobCore::announceTrack(const CTRACKINFO& t, bool withFileName) {
     NewTrackInfo info;
     info.caption = TrackCaption(ordinal_, selectedCount_, t.trackNumber);
     if (withFileName)
-        info.fileName = save_.soundCard ? QStringLiteral("Play via Soundcard")
-                                        : t.outputPath + extension_;
+        info.fileName =
+            save_.soundCard ? QStringLiteral("Play via Soundcard") : t.outputPath + extension_;
     info.statusLine = QStringLiteral("Extracting %1...").arg(t.title);
     env_.observer.NewTrack(info);
 }
@@ -137,7 +139,9 @@ CDRDATA* CopyJobCore::nextBlock() {
     }
 }
 
-void CopyJobCore::stopReading() { env_.drive.StopReading(); }
+void CopyJobCore::stopReading() {
+    env_.drive.StopReading();
+}
 
 uint32_t CopyJobCore::initFader(Output& out) {
     if (!save_.fadeIn && !save_.fadeOut)
@@ -181,9 +185,8 @@ uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes) {
         ScaleBlock(out.scratch.data(), bytes / 2, out.gain);
         data = out.scratch.data();
     }
-    const int r = env_.encoders.CompressBlock(save_.encoderIndex, data,
-                                              static_cast<uint32_t>(bytes), out.encoder,
-                                              save_.stripSilence);
+    const int r = env_.encoders.CompressBlock(
+        save_.encoderIndex, data, static_cast<uint32_t>(bytes), out.encoder, save_.stripSilence);
     return StatusFromEncoderWrite(r);
 }
 

@@ -69,10 +69,10 @@ protected:
     virtual void Execute() = 0;
 
     // --- job level
-    void beginJob();                               // counters, totals, "Initializing...", tray
+    void beginJob(); // counters, totals, "Initializing...", tray
     void announceTrack(const CTRACKINFO& t, bool withFileName);
     void endTrack(uint32_t status, double doneBefore, const CTRACKINFO& t);
-    void finishJob();                              // done line, tray, sound, eject, busy flag
+    void finishJob();                               // done line, tray, sound, eject, busy flag
     double trackSectors(const CTRACKINFO& t) const; // length + end offset - start offset
 
     // --- reading
@@ -89,20 +89,20 @@ protected:
         EncoderHandle encoder = nullptr;
         bool encoderOpen = false;
         std::unique_ptr<Fader> fader;
-        int16_t peak = 0;       // largest sample seen (track-at-once) or scanned (on-the-fly)
-        int level = 0;          // the filter bar's level
+        int16_t peak = 0; // largest sample seen (track-at-once) or scanned (on-the-fly)
+        int level = 0;    // the filter bar's level
         uint32_t blocksSeen = 0;
-        bool scale = false;     // on-the-fly normalising: scale by gain
+        bool scale = false; // on-the-fly normalising: scale by gain
         double gain = 1.0;
         std::vector<uint8_t> scratch;
     };
     uint32_t initFader(Output& out);
     uint32_t openEncoder(Output& out, const CTRACKINFO& t);
-    uint32_t writeBlock(Output& out, uint8_t* data, size_t bytes);     // DSP, fader, sink
+    uint32_t writeBlock(Output& out, uint8_t* data, size_t bytes); // DSP, fader, sink
     uint32_t writeSilence(Output& out, uint32_t tenths);
     uint32_t finishFader(Output& out);
-    uint32_t sink(Output& out, const uint8_t* data, size_t bytes);     // encoder or WAV
-    void abandonOutput(Output& out);                                   // encoder or WAV gone
+    uint32_t sink(Output& out, const uint8_t* data, size_t bytes); // encoder or WAV
+    void abandonOutput(Output& out);                               // encoder or WAV gone
     uint32_t closeEncoder(Output& out, QString& outputName);
 
     // --- after the audio

@@ -114,8 +114,8 @@ uint32_t TCopyThread::encodeWaveFile(const CTRACKINFO& t, QString& outputName) {
         r = host.EncodeWaveFileWithFields(index, t.outputPath, 0, sub, file, progress, 0, true,
                                           &outputName, t.song, save_.stripSilence, stop_.get());
     else
-        r = host.EncodeWaveFile(index, t.outputPath, 0, sub, file, progress, 0, true,
-                                &outputName, save_.stripSilence, stop_.get());
+        r = host.EncodeWaveFile(index, t.outputPath, 0, sub, file, progress, 0, true, &outputName,
+                                save_.stripSilence, stop_.get());
     return StatusFromWholeFileEncode(r);
 }
 

@@ -21,8 +21,12 @@ RipOptions LoadRipOptions(const TSettings& s) {
     const int32_t channel = s.Read(codes::ChannelWord);
     o.channelIndex = channel & 0x01;
     o.copyOnlyChannel = (channel & 0x80) != 0;
-    o.fadeInTenths = s.Read(codes::FadeIn) ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeInLength))) : 0;
-    o.fadeOutTenths = s.Read(codes::FadeOut) ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeOutLength))) : 0;
+    o.fadeInTenths = s.Read(codes::FadeIn)
+                         ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeInLength)))
+                         : 0;
+    o.fadeOutTenths = s.Read(codes::FadeOut)
+                          ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeOutLength)))
+                          : 0;
     o.setTrackRange = s.Read(codes::SetTrackRange);
     o.trackStart = s.Read(codes::TrackStart);
     o.trackLength = s.Read(codes::TrackLength);
