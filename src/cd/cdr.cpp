@@ -346,33 +346,45 @@ bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
     // a reference of silence aligns where the block is expected rather than anywhere.
     const size_t expected = size_t(front - 1) * kSector;
     const size_t blockBytes = size_t(n) * kSector;
-    const uint32_t tries = last ? 1 : kAttempts;
-    for (uint32_t attempt = 0; attempt < tries; ++attempt) {
+    // A middle block retries a failed alignment; any block retries a read that aligned but
+    // came back short (shifted past the end of the disc), keeping the best one.
+    bool shortRead = false;
+    for (uint32_t attempt = 0; attempt < kAttempts; ++attempt) {
+        if (last && attempt > 0 && !shortRead)
+            break; // the last block aligns once
         if (!readNormal(address - front, count, rs.transfer.data())) {
             resync_.reset();
             return false;
         }
         const uint8_t* data = rs.transfer.data();
-        for (size_t j = 0; j < size_t(D) * kSector; ++j) {
-            for (int side = 0; side < 2; ++side) {
+        size_t found = SIZE_MAX;
+        for (size_t j = 0; j < size_t(D) * kSector && found == SIZE_MAX; ++j) {
+            for (int side = 0; side < 2 && found == SIZE_MAX; ++side) {
                 if (side == 1 && (j == 0 || j > expected))
                     continue;
                 const size_t at = side == 0 ? expected + j : expected - j;
-                if (at + kSector > readBytes || std::memcmp(data + at, reference, kSector) != 0)
-                    continue;
-                const size_t from = at + kSector;
-                const size_t available = std::min(blockBytes, readBytes - from);
-                std::memcpy(block.buffer, data + from, available);
-                std::memset(block.buffer + available, 0, blockBytes - available);
-                if (last) {
-                    resync_.reset();
-                } else {
-                    std::memcpy(rs.previous.data(), block.buffer, blockBytes);
-                    rs.previousSectors = n;
-                }
-                return true;
+                if (at + kSector <= readBytes && std::memcmp(data + at, reference, kSector) == 0)
+                    found = at;
             }
         }
+        shortRead = false;
+        if (found == SIZE_MAX)
+            continue;
+        const size_t from = found + kSector;
+        const size_t available = std::min(blockBytes, readBytes - from);
+        if (available < blockBytes && attempt + 1 < kAttempts) {
+            shortRead = true; // the block's end lies past what the drive gave: read again
+            continue;
+        }
+        std::memcpy(block.buffer, data + from, available);
+        std::memset(block.buffer + available, 0, blockBytes - available);
+        if (last) {
+            resync_.reset();
+        } else {
+            std::memcpy(rs.previous.data(), block.buffer, blockBytes);
+            rs.previousSectors = n;
+        }
+        return true;
     }
     // No alignment: hand out what was read where it should have been, and fail.
     std::memcpy(block.buffer, rs.transfer.data() + size_t(front) * kSector, blockBytes);

@@ -23,7 +23,7 @@ const TestDisc& threeTrackDisc() {
     static TestDisc d = [] {
         TestDisc t;
         t.disc.title = "Reader Test";
-        t.disc.tracks = {AudioTrack(200, 1, "One"), AudioTrack(150, 2, "Two"),
+        t.disc.tracks = {AudioTrack(320, 1, "One"), AudioTrack(150, 2, "Two"),
                          AudioTrack(181, 3, "Three")};
         t.path = WriteImage(t.disc);
         uint32_t at = 0;
@@ -98,13 +98,14 @@ TEST(CdReaders, RingGeometry) {
     const std::vector<uint8_t> want = expectedTrack(d, 0);
     Reading big = ReadThroughBlocks(drive, 0, 200, 255, ReadMode::AudioResync);
     EXPECT_EQ(big.blocks, 1u);
-    EXPECT_TRUE(big.audio == want);
+    EXPECT_TRUE(std::equal(big.audio.begin(), big.audio.end(), want.begin()));
+    EXPECT_EQ(big.audio.size(), 200u * 2352);
     Reading small = ReadThroughBlocks(drive, 10, 5, 12, ReadMode::AudioResync);
     EXPECT_EQ(small.blocks, 1u);
     EXPECT_TRUE(small.sawLast);
     EXPECT_TRUE(std::equal(small.audio.begin(), small.audio.end(), want.begin() + 10 * 2352));
-    Reading oneRing = ReadThroughBlocks(drive, 0, 200, 10, ReadMode::Normal, 1);
-    EXPECT_EQ(oneRing.blocks, 20u);
+    Reading oneRing = ReadThroughBlocks(drive, 0, 320, 10, ReadMode::Normal, 1);
+    EXPECT_EQ(oneRing.blocks, 32u);
     EXPECT_TRUE(oneRing.audio == want);
 }
 
@@ -131,9 +132,9 @@ TEST(CdReaders, AnUnreadableSectorEndsTheReadingWithAFailedBlock) {
     const TestDisc& d = threeTrackDisc();
     for (ReadMode mode : {ReadMode::Normal, ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
                           ReadMode::ErrorRecovery}) {
-        auto readers = OpenReadersWith("sim:" + d.path + "?error=230-231");
+        auto readers = OpenReadersWith("sim:" + d.path + "?error=350-351");
         ASSERT_FALSE(readers.empty());
-        const Reading r = ReadThroughBlocks(*readers.front(), 200, 150, 12, mode);
+        const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, mode);
         SCOPED_TRACE(modeName(mode));
         EXPECT_TRUE(r.failed);
         EXPECT_FALSE(r.sawLast);
@@ -148,9 +149,9 @@ TEST(CdReaders, AnUnreadableSectorEndsTheReadingWithAFailedBlock) {
 
 TEST(CdReaders, ASectorThatRecoversWithinFiveAttemptsReadsExactly) {
     const TestDisc& d = threeTrackDisc();
-    auto readers = OpenReadersWith("sim:" + d.path + "?error=230:3");
+    auto readers = OpenReadersWith("sim:" + d.path + "?error=350:3");
     ASSERT_FALSE(readers.empty());
-    const Reading r = ReadThroughBlocks(*readers.front(), 200, 150, 12, ReadMode::Normal);
+    const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, ReadMode::Normal);
     EXPECT_FALSE(r.failed);
     EXPECT_TRUE(r.audio == expectedTrack(d, 1));
 }
@@ -196,9 +197,9 @@ TEST(TocReading, EveryModeOnAnImage) {
     ASSERT_TRUE(ReadTableOfContents(drive, TocReadMode::Normal, normal, hooks));
     EXPECT_EQ(statuses, (QStringList{"Reading TOC", "Ready"}));
     EXPECT_EQ(normal.lastTrack, 3u);
-    EXPECT_EQ(normal.entries[3].startLba, 350u);
+    EXPECT_EQ(normal.entries[3].startLba, 470u);
     EXPECT_EQ(normal.entries[3].lengthSectors, 181u); // the last track keeps its full length
-    EXPECT_EQ(normal.entries[0].startLba, 531u);
+    EXPECT_EQ(normal.entries[0].startLba, 651u);
     ASSERT_TRUE(ReadTableOfContents(drive, TocReadMode::SubCodeAnalyze, subcode, hooks));
     ASSERT_TRUE(ReadTableOfContents(drive, TocReadMode::Auto, autoToc, hooks));
     for (uint32_t t = 0; t <= 3; ++t) {
@@ -227,7 +228,7 @@ TEST(TocReading, ASuspectTocIsReplacedByTheSubCodeResult) {
     EXPECT_TRUE(TocIsSuspect(normal));
     ASSERT_TRUE(ReadTableOfContents(drive, TocReadMode::Auto, autoToc, hooks));
     EXPECT_FALSE(TocIsSuspect(autoToc));
-    EXPECT_EQ(autoToc.entries[3].startLba, 350u);
+    EXPECT_EQ(autoToc.entries[3].startLba, 470u);
 }
 
 TEST(CdReaders, CdTextComesBackAsUtf8) {
@@ -264,7 +265,7 @@ TEST(CdReaders, BadImagesReportNoDiscAndNeverCrash) {
     const std::string missingBin = write("nobin.cue", sheet);
     const std::string garbage = write("garbage.cue", QByteArray(400, '\x9c') + QByteArray("TRACK\n\0\xff", 8));
     const std::string cutBin = write("cut.cue", sheet);
-    write("cut.bin", data.left(360 * 2352 + 100)); // ends inside track 3
+    write("cut.bin", data.left(480 * 2352 + 100)); // ends inside track 3
     const std::string emptyCue = write("empty.cue", QByteArray());
     const std::string missingFile = (folder + "absent.cue").toStdString();
     for (const std::string& path : {missingBin, garbage, emptyCue, missingFile}) {
@@ -284,10 +285,10 @@ TEST(CdReaders, BadImagesReportNoDiscAndNeverCrash) {
     CDR& drive = *readers.front();
     uint32_t leadOut = 0;
     ASSERT_EQ(drive.ReadCapacity(leadOut), CDDA_OK);
-    EXPECT_EQ(leadOut, 360u);
+    EXPECT_EQ(leadOut, 480u);
     std::vector<uint8_t> buffer(2352 * 4);
-    EXPECT_NE(drive.ReadAudio(358, 4, buffer.data()), CDDA_OK);
-    const Reading r = ReadThroughBlocks(drive, 350, 10, 4, ReadMode::Normal);
+    EXPECT_NE(drive.ReadAudio(478, 4, buffer.data()), CDDA_OK);
+    const Reading r = ReadThroughBlocks(drive, 470, 10, 4, ReadMode::Normal);
     EXPECT_TRUE(r.sawLast);
     EXPECT_TRUE(std::equal(r.audio.begin(), r.audio.end(), expectedTrack(d, 2).begin()));
 }
