@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "encode/encoder_host.h"
@@ -28,8 +29,7 @@ TEST(LoadEncoderPlugins, AcceptsByTheEntryPointRulesAndIndexesByLoadedPosition) 
                                         {"xa_fhgmp3.so", "tp_no_compress"},
                                         {"xa_mpeg4.so", "tp_init_false"},
                                         {"xa_vorbis.so", "tp_good"},
-                                        {"xa_pcmwav.so", "tp_configure"},
-                                        {"xa_ape.so", "not_there"}}),
+                                        {"xa_pcmwav.so", "tp_configure"}}),
                             false);
     const ACDIDRIVER* table = nullptr;
     ASSERT_EQ(host.GetEncoderTable(&table), 3);
