@@ -102,6 +102,10 @@ QByteArray probe(const AVCodec* codec, int rate, int channels, int64_t bitRate) 
         (bitRate == 0 || enc->bit_rate == bitRate))
         record = formatRecord(enc);
     avcodec_free_context(&enc);
+    // Offer only what encodes again from its record alone.
+    const auto setup = SetupForFormat(record);
+    if (!setup || setup->codecId != codec->id)
+        return {};
     return record;
 }
 

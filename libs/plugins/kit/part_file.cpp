@@ -31,7 +31,9 @@ bool PartFile::Create(const std::string& finalPath) {
     const size_t slash = finalPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : finalPath.substr(0, slash + 1);
     const std::string name = finalPath.substr(folder.size());
-    if (name.empty())
+    struct stat st {};
+    // An output name taken by a folder can never be replaced: fail now, not at the end.
+    if (name.empty() || (stat(finalPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
         return false;
     // Names near the file-system limit get a short temporary name instead.
     std::string pattern = folder + (name.size() < 200 ? "." + name : std::string(".vx")) +
