@@ -18,6 +18,7 @@
 #include "cli/terminal_observer.h"
 #include "cli/track_selection.h"
 #include "encode/dsp_option_rules.h"
+#include "encode/encoder_ids.h"
 #include "encode/format_selection.h"
 #include "rip/copy_thread.h"
 #include "rip/copy_thread2.h"
@@ -292,7 +293,7 @@ int run(const QStringList& args) {
     encoders.LoadEncoderPlugins();
     if (f.isSet("encoder")) {
         QString error;
-        auto e = ChooseEncoder(encoders, f.value("encoder"), error);
+        auto e = ResolveEncoder(encoders, f.value("encoder"), &error);
         if (!e) {
             PrintError(error);
             return kExitUsage;

@@ -7,20 +7,6 @@
 namespace vx::cli {
 namespace {
 
-struct ShortId {
-    const char* id;
-    const char* file; // plug-in file name without its suffix
-};
-
-constexpr ShortId kShortIds[] = {
-    {"mp3", "xa_mp3"},        {"mp3-shine", "xa_fhgmp3"},  {"mp4", "xa_mpeg4"},
-    {"m4a", "xa_m4audio"},    {"aac", "xa_aacraw"},        {"wma8", "xa_winmedia8"},
-    {"wma9", "xa_winmedia9"}, {"vorbis", "xa_vorbis"},     {"wav", "xa_pcmwav"},
-    {"adpcm", "xa_adpcmwav"}, {"dualmono", "xa_dualmono"}, {"mp3wav", "xa_fhgwav"},
-    {"aiff", "xa_aifffile"},  {"ape", "xa_ape"},           {"flac", "xa_flacenc"},
-    {"twinvq", "xa_twinvq"},  {"soundcard", "xa_sndcard"}, {"opus", "xa_opus"},
-};
-
 // Picks the one entry whose text starts with the given text; an exact match wins.
 std::optional<uint32_t> pick(const QStringList& names, const QString& text, const char* what,
                              QString& error) {
@@ -52,26 +38,6 @@ std::optional<uint32_t> pick(const QStringList& names, const QString& text, cons
 }
 
 } // namespace
-
-QString EncoderShortId(const EncoderHost& host, uint32_t index) {
-    if (index >= host.LoadedNames().size())
-        return {};
-    const QString file = QString::fromStdString(host.LoadedNames()[index]);
-    for (const ShortId& s : kShortIds)
-        if (file.startsWith(QLatin1String(s.file)) && (file.size() == qsizetype(qstrlen(s.file)) ||
-                                                       file[qstrlen(s.file)] == QLatin1Char('.')))
-            return QString::fromLatin1(s.id);
-    return {};
-}
-
-std::optional<uint32_t> ChooseEncoder(const EncoderHost& host, const QString& text,
-                                      QString& error) {
-    const QStringList names = EncoderNames(host);
-    for (uint32_t i = 0; i < uint32_t(names.size()); ++i)
-        if (EncoderShortId(host, i).compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return pick(names, text, "encoder", error);
-}
 
 std::optional<uint32_t> ChooseSubformat(const EncoderHost& host, uint32_t encoder,
                                         const QString& text, QString& error) {

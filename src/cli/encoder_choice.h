@@ -1,6 +1,6 @@
 #pragma once
-// Choosing an encoder and subformat on the command line: by short id ("flac"), by index,
-// or by the start of its name, without regard to case.
+// Choosing a subformat on the command line: by index or by the start of its name (or of
+// its second word), without regard to case. Encoders: ResolveEncoder.
 
 #include <QString>
 #include <optional>
