@@ -1,0 +1,145 @@
+// FLAC with libFLAC at compression levels 0-8, verifying every frame it writes; tag fields
+// become Vorbis comments.
+
+#include <FLAC/metadata.h>
+#include <FLAC/stream_encoder.h>
+
+#include "part_file.h"
+#include "plugin_kit.h"
+#include "vorbis_comments.h"
+
+namespace {
+
+using namespace vx::plugin;
+
+const char* const kLevelNames[] = {
+    "Level 0 (fastest)", "Level 1", "Level 2", "Level 3", "Level 4", "Level 5 (default)",
+    "Level 6",           "Level 7", "Level 8 (smallest)"};
+
+class FlacEncoder : public Encoder {
+public:
+    explicit FlacEncoder(unsigned level) : level_(level) {}
+    ~FlacEncoder() override {
+        if (encoder_)
+            FLAC__stream_encoder_delete(encoder_);
+        for (FLAC__StreamMetadata* m : metadata_)
+            FLAC__metadata_object_delete(m);
+    }
+
+    int Open(const OpenRequest& r) override {
+        if (!file_.Create(r.outputPath))
+            return ACD_FILE_CREATION_ERROR;
+        encoder_ = FLAC__stream_encoder_new();
+        if (!encoder_)
+            return fail(ACD_OUT_OF_MEMORY);
+        FLAC__stream_encoder_set_channels(encoder_, 2);
+        FLAC__stream_encoder_set_bits_per_sample(encoder_, 16);
+        FLAC__stream_encoder_set_sample_rate(encoder_, 44100);
+        FLAC__stream_encoder_set_compression_level(encoder_, level_);
+        FLAC__stream_encoder_set_verify(encoder_, true);
+        if (r.fields) {
+            FLAC__StreamMetadata* comments =
+                FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+            if (!comments)
+                return fail(ACD_OUT_OF_MEMORY);
+            metadata_.push_back(comments);
+            for (const auto& [name, value] : VorbisComments(*r.fields)) {
+                FLAC__StreamMetadata_VorbisComment_Entry entry;
+                if (!FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(
+                        &entry, name.c_str(), value.c_str()) ||
+                    !FLAC__metadata_object_vorbiscomment_append_comment(comments, entry, false))
+                    return fail(ACD_OUT_OF_MEMORY);
+            }
+        }
+        // Room to edit tags later without rewriting the file.
+        FLAC__StreamMetadata* padding = FLAC__metadata_object_new(FLAC__METADATA_TYPE_PADDING);
+        if (!padding)
+            return fail(ACD_OUT_OF_MEMORY);
+        padding->length = 4096;
+        metadata_.push_back(padding);
+        FLAC__stream_encoder_set_metadata(encoder_, metadata_.data(),
+                                          static_cast<unsigned>(metadata_.size()));
+        const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_file(
+            encoder_, file_.TempPath().c_str(), nullptr, nullptr);
+        if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+            const bool io = FLAC__stream_encoder_get_state(encoder_) == FLAC__STREAM_ENCODER_IO_ERROR;
+            return fail(io ? ACD_FILE_CREATION_ERROR : ACD_ENCODER_ERROR);
+        }
+        initialised_ = true;
+        return ACD_OK;
+    }
+
+    int Encode(const int16_t* frames, size_t frameCount) override {
+        constexpr size_t kStep = 8192;
+        for (size_t done = 0; done < frameCount;) {
+            const size_t n = std::min(kStep, frameCount - done);
+            wide_.resize(n * 2);
+            for (size_t i = 0; i < n * 2; ++i)
+                wide_[i] = frames[done * 2 + i];
+            if (!FLAC__stream_encoder_process_interleaved(encoder_, wide_.data(),
+                                                          static_cast<unsigned>(n)))
+                return stateError();
+            done += n;
+        }
+        return ACD_OK;
+    }
+
+    int Finish() override {
+        initialised_ = false;
+        if (!FLAC__stream_encoder_finish(encoder_))
+            return stateError();
+        return file_.Commit() ? ACD_OK : ACD_WRITE_ERROR;
+    }
+
+    void Abandon() override {
+        if (initialised_) {
+            initialised_ = false;
+            FLAC__stream_encoder_finish(encoder_);
+        }
+        file_.Discard();
+    }
+
+    std::string OutputName() const override { return file_.FinalPath(); }
+
+private:
+    int stateError() const {
+        switch (FLAC__stream_encoder_get_state(encoder_)) {
+        case FLAC__STREAM_ENCODER_IO_ERROR: return ACD_WRITE_ERROR;
+        case FLAC__STREAM_ENCODER_MEMORY_ALLOCATION_ERROR: return ACD_OUT_OF_MEMORY;
+        default: return ACD_ENCODER_ERROR; // including a failed verification
+        }
+    }
+
+    int fail(int rc) {
+        Abandon();
+        return rc;
+    }
+
+    unsigned level_;
+    FLAC__StreamEncoder* encoder_ = nullptr;
+    bool initialised_ = false;
+    std::vector<FLAC__StreamMetadata*> metadata_;
+    std::vector<FLAC__int32> wide_;
+    PartFile file_;
+};
+
+const PluginDefinition& definition() {
+    static const PluginDefinition def{
+        "FLAC",
+        [] {
+            std::vector<SubformatSpec> list;
+            for (const char* name : kLevelNames)
+                list.push_back({name, {{".flac", true}}});
+            return list;
+        },
+        [](int i) -> std::unique_ptr<Encoder> {
+            return std::make_unique<FlacEncoder>(static_cast<unsigned>(i));
+        },
+        {}};
+    return def;
+}
+
+} // namespace
+
+VX_ACD_PLUGIN_BASE(definition)
+VX_ACD_PLUGIN_TAG_FIELDS(definition)

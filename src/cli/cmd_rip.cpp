@@ -1,0 +1,418 @@
+// vexcord-cli rip: extracts tracks of a disc into tagged files with the saved options,
+// which flags override for this run only.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <csignal>
+#include <cstring>
+#include <pthread.h>
+
+#include "app/settings.h"
+#include "cd/disc_load.h"
+#include "cd/toc_block.h"
+#include "cd/toc_reader.h"
+#include "cli/cd_drive_access.h"
+#include "cli/cli_command.h"
+#include "cli/cli_sound.h"
+#include "cli/encoder_choice.h"
+#include "cli/terminal_observer.h"
+#include "cli/track_selection.h"
+#include "encode/dsp_option_rules.h"
+#include "encode/encoder_ids.h"
+#include "encode/format_selection.h"
+#include "rip/copy_thread.h"
+#include "rip/copy_thread2.h"
+#include "rip/external_command.h"
+#include "rip/msf_field.h"
+
+namespace vx::cli {
+namespace {
+
+struct Flags {
+    QCommandLineParser parser;
+    std::map<QString, QCommandLineOption> options;
+
+    void add(const QStringList& names, const char* help, const char* value = nullptr) {
+        QCommandLineOption o(names, QString::fromLatin1(help),
+                             value ? QString::fromLatin1(value) : QString());
+        parser.addOption(o);
+        options.emplace(names.last(), o);
+    }
+    bool isSet(const char* name) const {
+        return parser.isSet(options.at(QString::fromLatin1(name)));
+    }
+    QString value(const char* name) const {
+        return parser.value(options.at(QString::fromLatin1(name)));
+    }
+    QStringList values(const char* name) const {
+        return parser.values(options.at(QString::fromLatin1(name)));
+    }
+};
+
+void declare(Flags& f) {
+    f.parser.setApplicationDescription(QStringLiteral(
+        "Rips the audio tracks of a disc into files named, tagged and processed with the "
+        "saved options; flags change them for this run only."));
+    f.add({"d", "device"}, "Drive name, disc image or sim: name (default: the first drive).",
+          "DEVICE");
+    f.add({"o", "output"}, "Output folder.", "FOLDER");
+    f.add({"t", "template"}, "File-name template.", "TEMPLATE");
+    f.add({"e", "encoder"}, "Encoder: short id, index or name prefix (see 'encoders').", "ENCODER");
+    f.add({"s", "subformat"}, "Subformat: index or name prefix.", "SUBFORMAT");
+    f.add({"tracks"}, "Tracks to rip, e.g. 1,3-5 (default: every audio track).", "LIST");
+    f.add({"mode"}, "Copy mode: on-the-fly, single or track-at-once.", "MODE");
+    f.add({"read-mode"},
+          "Read mode 0-4 (Normal, Audio Resync, Advanced Audio Resync, Error "
+          "Recovery, Error Recovery & Repair).",
+          "N");
+    f.add({"speed"}, "Read speed, index into the drive's speed list.", "INDEX");
+    f.add({"normalize"}, "Normalise to this percentage (1-100).", "PERCENT");
+    f.add({"fade-in"}, "Fade in over S seconds (s.t).", "S");
+    f.add({"fade-out"}, "Fade out over S seconds (s.t).", "S");
+    f.add({"strip-silence"}, "Delete leading and trailing silence.");
+    f.add({"lead-silence"}, "Put S seconds of silence before each track (0.1-2.0).", "S");
+    f.add({"trail-silence"}, "Put S seconds of silence after each track (0.1-2.0).", "S");
+    f.add({"channel"}, "Copy only this channel into both: left or right.", "CHANNEL");
+    f.add({"swap-channels"}, "Swap left and right.");
+    f.add({"swap-bytes"}, "Swap the byte order of every sample.");
+    f.add({"offsets"}, "Sectors added to each track's start and end (-150..150).", "START,END");
+    f.add({"start"}, "Take each track from this point (mm:ss.ff)…", "MM:SS.FF");
+    f.add({"length"}, "…for this long (mm:ss.ff).", "MM:SS.FF");
+    f.add({"id3v1"}, "Write ID3 v1 tags.");
+    f.add({"no-id3v1"}, "Write no ID3 v1 tags.");
+    f.add({"id3v2"}, "Write ID3 v2 tags.");
+    f.add({"no-id3v2"}, "Write no ID3 v2 tags.");
+    f.add({"m3u"}, "Create an M3U playlist.");
+    f.add({"exec"}, "Run this command after each track (<filename1>, <filename2>).", "COMMAND");
+    f.add({"wait"}, "Wait for the command to complete.");
+    f.add({"delete-output"}, "Delete the output file after the command.");
+    f.add({"artist"}, "Artist of every track.", "A");
+    f.add({"album"}, "Album.", "B");
+    f.add({"year"}, "Year.", "Y");
+    f.add({"genre"}, "Genre.", "G");
+    f.add({"title"}, "Title of track N (repeatable).", "N=TEXT");
+    f.add({"cdtext"}, "Use the disc's CD-Text when the local database does not know it.");
+    f.add({"no-cdtext"}, "Do not read CD-Text.");
+    f.add({"freedb"}, "Look the disc up on freedb.");
+    f.add({"no-freedb"}, "Do not look the disc up on freedb.");
+    f.add({"dry-run"}, "Print the output path of every selected track and stop.");
+    f.add({"json"}, "One JSON object per event.");
+    f.add({"quiet"}, "Only the final line.");
+}
+
+bool fail(const QString& message) {
+    PrintError(message);
+    return false;
+}
+
+// Applies the flags to the options; false (message printed) on a bad value.
+bool applyFlags(const Flags& f, RipOptions& o) {
+    if (f.isSet("output"))
+        o.outputFolder = f.value("output");
+    if (f.isSet("template"))
+        o.fileTemplate = f.value("template");
+    if (f.isSet("mode")) {
+        const QString m = f.value("mode");
+        if (m == QLatin1String("on-the-fly"))
+            o.copyMode = CopyMode::OnTheFly;
+        else if (m == QLatin1String("single"))
+            o.copyMode = CopyMode::SingleFile;
+        else if (m == QLatin1String("track-at-once"))
+            o.copyMode = CopyMode::TrackAtOnce;
+        else
+            return fail(QStringLiteral("--mode must be on-the-fly, single or track-at-once"));
+    }
+    if (f.isSet("normalize")) {
+        bool ok = false;
+        const int p = f.value("normalize").toInt(&ok);
+        if (!ok || p < kMinNormPercent || p > kMaxNormPercent)
+            return fail(QStringLiteral("--normalize must be a percentage from 1 to 100"));
+        o.normalize = true;
+        o.normalizePercent = uint32_t(p);
+    }
+    for (const char* name : {"fade-in", "fade-out"}) {
+        if (!f.isSet(name))
+            continue;
+        const QString text = f.value(name);
+        if (text.isEmpty() || !text[0].isDigit())
+            return fail(QStringLiteral("--%1 must be seconds such as 2.5").arg(name));
+        (qstrcmp(name, "fade-in") == 0 ? o.fadeInTenths : o.fadeOutTenths) =
+            uint32_t(FadeTenthsFromText(text));
+    }
+    if (f.isSet("strip-silence"))
+        o.stripSilence = true;
+    for (const char* name : {"lead-silence", "trail-silence"}) {
+        if (!f.isSet(name))
+            continue;
+        const int tenths = SilenceTenthsFromText(f.value(name), -1);
+        if (tenths < 0)
+            return fail(QStringLiteral("--%1 must be seconds from 0.1 to 2.0").arg(name));
+        if (qstrcmp(name, "lead-silence") == 0) {
+            o.keepLeading = true;
+            o.leadingSilence = uint32_t(tenths);
+        } else {
+            o.keepTrailing = true;
+            o.trailingSilence = uint32_t(tenths);
+        }
+    }
+    if (f.isSet("channel")) {
+        const QString c = f.value("channel");
+        if (c != QLatin1String("left") && c != QLatin1String("right"))
+            return fail(QStringLiteral("--channel must be left or right"));
+        o.copyOnlyChannel = true;
+        o.channelIndex = c == QLatin1String("right") ? 1 : 0;
+    }
+    if (f.isSet("start") != f.isSet("length"))
+        return fail(QStringLiteral("--start and --length go together"));
+    if (f.isSet("start")) {
+        if (!ParseMsfField(f.value("start")) || !ParseMsfField(f.value("length")))
+            return fail(QStringLiteral("--start and --length take mm:ss.ff"));
+        o.setTrackRange = true;
+        o.trackStart = f.value("start");
+        o.trackLength = f.value("length");
+    }
+    if (f.isSet("id3v1") || f.isSet("no-id3v1"))
+        o.id3v1 = f.isSet("id3v1");
+    if (f.isSet("id3v2") || f.isSet("no-id3v2"))
+        o.id3v2 = f.isSet("id3v2");
+    if (f.isSet("m3u"))
+        o.playlist = true;
+    if (f.isSet("exec")) {
+        o.runCommand = true;
+        o.command = f.value("exec");
+        o.waitForCommand = f.isSet("wait");
+        o.deleteOutput = f.isSet("delete-output");
+    } else if (f.isSet("wait") || f.isSet("delete-output")) {
+        return fail(QStringLiteral("--wait and --delete-output need --exec"));
+    }
+    return true;
+}
+
+// Per-drive overrides, applied to the job's options after they were read for the drive.
+bool applyDriveFlags(const Flags& f, CSAVESETTINGS& s) {
+    if (f.isSet("read-mode")) {
+        bool ok = false;
+        const uint32_t m = f.value("read-mode").toUInt(&ok);
+        if (!ok || m > 4)
+            return fail(QStringLiteral("--read-mode must be 0 to 4"));
+        s.readMode = static_cast<ReadMode>(m);
+    }
+    if (f.isSet("swap-channels"))
+        s.swapChannels = true;
+    if (f.isSet("swap-bytes"))
+        s.swapByteOrder = true;
+    if (f.isSet("offsets")) {
+        const QStringList parts = f.value("offsets").split(QLatin1Char(','));
+        bool ok1 = false, ok2 = false;
+        const int a = parts.value(0).toInt(&ok1), b = parts.value(1).toInt(&ok2);
+        if (parts.size() != 2 || !ok1 || !ok2 || a < -150 || a > 150 || b < -150 || b > 150)
+            return fail(QStringLiteral("--offsets must be START,END with each from -150 to 150"));
+        s.offsetsOn = true;
+        s.startOffset = a;
+        s.endOffset = b;
+    }
+    return true;
+}
+
+bool applyMetadata(const Flags& f, TrackListModel& list) {
+    if (f.isSet("artist")) {
+        list.disc.artist = f.value("artist");
+        for (TrackRow& row : list.rows)
+            row.artist = f.value("artist");
+    }
+    if (f.isSet("album"))
+        list.disc.album = f.value("album");
+    if (f.isSet("year"))
+        list.disc.year = f.value("year");
+    if (f.isSet("genre"))
+        list.disc.genre = f.value("genre");
+    for (const QString& t : f.values("title")) {
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const uint32_t n = t.left(eq).toUInt(&ok);
+        TrackRow* row =
+            ok && n >= list.firstTrack ? list.RowOfTrackIndex(n - list.firstTrack) : nullptr;
+        if (eq < 0 || !row)
+            return fail(QStringLiteral("--title takes N=TEXT with N a track of the disc"));
+        row->caption = t.mid(eq + 1);
+    }
+    return true;
+}
+
+// Ctrl-C asks the job to stop; a thread of its own waits for the signal.
+class InterruptWatch {
+public:
+    explicit InterruptWatch(CopyJobCore& job) {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGUSR1);
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        watcher_ = std::thread([this, &job] {
+            int sig = 0;
+            sigwait(&set_, &sig);
+            if (sig != SIGUSR1)
+                job.RequestStop();
+        });
+    }
+    ~InterruptWatch() {
+        pthread_kill(watcher_.native_handle(), SIGUSR1);
+        watcher_.join();
+    }
+
+private:
+    sigset_t set_;
+    std::thread watcher_;
+};
+
+int run(const QStringList& args) {
+    Flags f;
+    declare(f);
+    if (!ParseOrExplain(f.parser, args))
+        return kExitUsage;
+    if (!f.parser.positionalArguments().isEmpty()) {
+        PrintError(
+            QStringLiteral("unexpected argument '%1'").arg(f.parser.positionalArguments()[0]));
+        return kExitUsage;
+    }
+    auto settings = TSettings::OpenForProgramStart();
+    RipOptions options = LoadRipOptions(*settings);
+    if (!applyFlags(f, options))
+        return kExitUsage;
+    std::set<uint32_t> tracks;
+    if (f.isSet("tracks")) {
+        QString error;
+        tracks = ParseTrackSelection(f.value("tracks"), error);
+        if (tracks.empty()) {
+            PrintError(error);
+            return kExitUsage;
+        }
+    }
+
+    EncoderHost encoders;
+    encoders.LoadEncoderPlugins();
+    if (f.isSet("encoder")) {
+        QString error;
+        auto e = ResolveEncoder(encoders, f.value("encoder"), &error);
+        if (!e) {
+            PrintError(error);
+            return kExitUsage;
+        }
+        options.encoderIndex = *e;
+        options.subformatIndex = 0;
+        options.windowsFormat = false;
+    }
+    if (options.windowsFormat) {
+        PrintError(QStringLiteral("the saved output format is a system codec, which the command "
+                                  "line does not offer yet; choose an encoder with -e"));
+        return kExitUsage;
+    }
+    if (options.encoderIndex >= encoders.Table().size()) {
+        PrintError(QStringLiteral("no encoder %1 is loaded (see 'vexcord-cli encoders')")
+                       .arg(options.encoderIndex));
+        return kExitFailed;
+    }
+    if (f.isSet("subformat")) {
+        QString error;
+        auto s = ChooseSubformat(encoders, options.encoderIndex, f.value("subformat"), error);
+        if (!s) {
+            PrintError(error);
+            return kExitUsage;
+        }
+        options.subformatIndex = *s;
+    }
+    options.encoderName = EncoderNames(encoders).value(int(options.encoderIndex));
+    options.subformatName =
+        SubformatNames(encoders, options.encoderIndex).value(int(options.subformatIndex));
+    options.soundCard = IsSoundCardEncoder(encoders, options.encoderIndex);
+    const FileFormatInfo* fileFormat =
+        PluginFileFormat(encoders, options.encoderIndex, int(options.subformatIndex), 0);
+    const QString extension = fileFormat ? QString::fromUtf8(fileFormat->extension) : QString();
+    options.fileFormatName = extension;
+
+    OpenedDrive opened;
+    if (!OpenDriveForCommand(f.value("device"), opened))
+        return kExitFailed;
+    CDR& drive = *opened.drive;
+    if (!WaitForDisc(drive, f.value("device")))
+        return kExitFailed;
+    CDDA_TOC toc;
+    if (!ReadTableOfContents(drive, TocReadMode::Auto, toc) || !TocTrackRangeValid(toc)) {
+        PrintError(QStringLiteral("cannot read the table of contents of the disc in '%1'")
+                       .arg(drive.Name()));
+        return kExitFailed;
+    }
+    if (f.isSet("speed")) {
+        bool ok = false;
+        const int speed = f.value("speed").toInt(&ok);
+        if (!ok || speed < 0 || speed >= drive.SpeedLabels().size()) {
+            PrintError(QStringLiteral("--speed must be an index into the drive's speeds (0 to %1)")
+                           .arg(drive.SpeedLabels().size() - 1));
+            return kExitUsage;
+        }
+        drive.SetSpeed(speed);
+    }
+
+    TrackListModel list;
+    DiscLoadOptions load;
+    load.autoCdText =
+        f.isSet("cdtext") || (settings->Read(codes::AutoCdText) && !f.isSet("no-cdtext"));
+    load.autoFreedb =
+        f.isSet("freedb") || (settings->Read(codes::AutoFreedb) && !f.isSet("no-freedb"));
+    DiscLoadHooks hooks;
+    hooks.readCdText = [&drive](CDDA_CDTEXT& text) { return drive.ReadCDText(text) == CDDA_OK; };
+    LoadDisc(toc, load, hooks, list);
+    if (!applyMetadata(f, list))
+        return kExitUsage;
+    for (TrackRow& row : list.rows)
+        row.selected = tracks.empty() || tracks.count(list.firstTrack + row.trackIndex);
+    if (!tracks.empty() && *tracks.rbegin() > toc.lastTrack) {
+        PrintError(
+            QStringLiteral("the disc has tracks %1 to %2").arg(toc.firstTrack).arg(toc.lastTrack));
+        return kExitUsage;
+    }
+
+    RipSetup setup = BuildRipJob(list, toc, options, *settings, drive.Name());
+    if (setup.outcome == RipSetup::Outcome::Refused) {
+        PrintError(setup.message);
+        return kExitUsage;
+    }
+    if (setup.outcome == RipSetup::Outcome::Nothing) {
+        PrintError(QStringLiteral("the disc has no audio track to rip"));
+        return kExitFailed;
+    }
+    if (!applyDriveFlags(f, setup.job->save))
+        return kExitUsage;
+
+    if (f.isSet("dry-run")) {
+        for (const CTRACKINFO& t : setup.job->disc.tracks)
+            if (t.selected)
+                PrintLine(setup.job->save.soundCard ? QStringLiteral("Play via Soundcard")
+                                                    : t.outputPath + extension);
+        return kExitOk;
+    }
+
+    const auto style = f.isSet("json")    ? TerminalObserver::Style::Json
+                       : f.isSet("quiet") ? TerminalObserver::Style::Quiet
+                                          : TerminalObserver::Style::Text;
+    TerminalObserver observer(style, stdout);
+    CliSound sound;
+    CopyJobEnvironment env{drive, encoders, observer, *settings, &sound};
+    std::unique_ptr<CopyJobCore> job;
+    if (setup.job->save.singleFile)
+        job = std::make_unique<TCopyThread2>(std::move(setup.job), env, extension);
+    else
+        job = std::make_unique<TCopyThread>(std::move(setup.job), env, extension);
+    {
+        InterruptWatch watch(*job);
+        job->Start();
+        job->Wait();
+    }
+    WaitForExternalCommands();
+    return job->Failed() == 0 && !job->StopRequested() ? kExitOk : kExitFailed;
+}
+
+RegisterCommand reg({"rip", "rip the tracks of a disc into tagged files", run});
+
+} // namespace
+} // namespace vx::cli

@@ -1,0 +1,158 @@
+#include "cli/terminal_observer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <unistd.h>
+
+#include "rip/progress_text.h"
+
+namespace vx::cli {
+namespace {
+
+QString bar(double percent, int width) {
+    const int filled = static_cast<int>(percent * width / 100.0 + 0.5);
+    return QString(std::clamp(filled, 0, width), QLatin1Char('#')) +
+           QString(width - std::clamp(filled, 0, width), QLatin1Char('.'));
+}
+
+} // namespace
+
+TerminalObserver::TerminalObserver(Style style, FILE* out)
+    : style_(style), out_(out), tty_(isatty(fileno(out)) != 0) {}
+
+void TerminalObserver::json(const char* event,
+                            std::initializer_list<std::pair<const char*, QString>> fields) {
+    QJsonObject o{{QStringLiteral("event"), QString::fromLatin1(event)}};
+    for (const auto& [k, v] : fields)
+        o.insert(QString::fromLatin1(k), v);
+    std::fprintf(out_, "%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(out_);
+}
+
+void TerminalObserver::jsonNumbers(const char* event,
+                                   std::initializer_list<std::pair<const char*, double>> f) {
+    QJsonObject o{{QStringLiteral("event"), QString::fromLatin1(event)}};
+    for (const auto& [k, v] : f)
+        o.insert(QString::fromLatin1(k), v);
+    std::fprintf(out_, "%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fflush(out_);
+}
+
+void TerminalObserver::finishLine() {
+    if (style_ != Style::Text || !lineOpen_)
+        return;
+    if (tty_)
+        std::fprintf(out_, "\r\033[K");
+    std::fprintf(out_, "%s\n", lines_.last().toUtf8().constData());
+    lineOpen_ = false;
+    std::fflush(out_);
+}
+
+void TerminalObserver::drawBar() {
+    if (style_ != Style::Text || !tty_)
+        return;
+    const QString line =
+        QStringLiteral("track [%1] %2  total [%3] %4  %5  %6 left%7")
+            .arg(bar(progress_.trackPercent, 20), FormatPercent(progress_.trackPercent),
+                 bar(progress_.totalPercent, 20), FormatPercent(progress_.totalPercent),
+                 FormatSpeed(times_.totalSpeed), FormatClock(times_.totalRemaining),
+                 filterStatus_.isEmpty() ? QString() : QStringLiteral("  ") + filterStatus_);
+    std::fprintf(out_, "\r\033[K%s", line.toUtf8().constData());
+    std::fflush(out_);
+}
+
+void TerminalObserver::ShowStatusLine(const QString& text) {
+    std::lock_guard lock(mutex_);
+    finishLine();
+    lines_ << text;
+    lineOpen_ = true;
+    if (style_ == Style::Json)
+        json("status", {{"text", text}});
+}
+
+void TerminalObserver::AppendStatus(const QString& text) {
+    std::lock_guard lock(mutex_);
+    if (lines_.isEmpty())
+        lines_ << QString();
+    lines_.last() += text;
+    if (style_ == Style::Json && !text.isEmpty())
+        json("status-append", {{"text", text}});
+    // A track's line is complete once its result is appended.
+    if (style_ == Style::Text && !text.isEmpty())
+        finishLine();
+}
+
+void TerminalObserver::SetFilterStatus(const QString& text) {
+    std::lock_guard lock(mutex_);
+    filterStatus_ = text;
+    if (style_ == Style::Json && !text.isEmpty())
+        json("filter", {{"text", text}});
+    drawBar();
+}
+
+void TerminalObserver::SetFilterBar(int percent) {
+    std::lock_guard lock(mutex_);
+    if (style_ == Style::Json)
+        jsonNumbers("filter-progress", {{"percent", double(percent)}});
+}
+
+void TerminalObserver::NewTrack(const NewTrackInfo& info) {
+    std::lock_guard lock(mutex_);
+    finishLine();
+    lines_ << info.statusLine;
+    lineOpen_ = true;
+    if (style_ == Style::Json)
+        json("track",
+             {{"caption", info.caption}, {"file", info.fileName}, {"text", info.statusLine}});
+    else if (style_ == Style::Text && !tty_)
+        std::fprintf(out_, "%s: %s\n", info.caption.toUtf8().constData(),
+                     info.fileName.toUtf8().constData());
+    else if (style_ == Style::Text)
+        std::fprintf(out_, "\r\033[K%s: %s\n", info.caption.toUtf8().constData(),
+                     info.fileName.toUtf8().constData());
+}
+
+void TerminalObserver::ResetTrackTime() {}
+
+void TerminalObserver::ShowProgress(const ProgressInfo& progress) {
+    std::lock_guard lock(mutex_);
+    progress_ = progress;
+    if (style_ == Style::Json)
+        jsonNumbers("progress",
+                    {{"track", progress.trackPercent}, {"total", progress.totalPercent}});
+    drawBar();
+}
+
+void TerminalObserver::ShowTimes(const TimesInfo& times) {
+    std::lock_guard lock(mutex_);
+    times_ = times;
+    if (style_ == Style::Json)
+        jsonNumbers("times", {{"trackElapsed", double(times.trackElapsed)},
+                              {"trackSpeed", times.trackSpeed},
+                              {"trackRemaining", double(times.trackRemaining)},
+                              {"totalElapsed", double(times.totalElapsed)},
+                              {"totalSpeed", times.totalSpeed},
+                              {"totalRemaining", double(times.totalRemaining)}});
+    drawBar();
+}
+
+void TerminalObserver::SetCancelEnabled(bool) {}
+
+void TerminalObserver::JobDone(const QString& finalLine) {
+    std::lock_guard lock(mutex_);
+    finishLine();
+    lines_ << finalLine;
+    if (style_ == Style::Json)
+        json("done", {{"text", finalLine}});
+    else if (style_ == Style::Text || style_ == Style::Quiet)
+        std::fprintf(out_, "%s%s\n", tty_ && style_ == Style::Text ? "\r\033[K" : "",
+                     finalLine.toUtf8().constData());
+    std::fflush(out_);
+}
+
+QStringList TerminalObserver::StatusLines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+} // namespace vx::cli

@@ -1,0 +1,51 @@
+#pragma once
+// Shows an extraction job on a terminal: a redrawn progress line on a TTY, one line per
+// status otherwise, or one JSON object per event for scripts.
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <mutex>
+
+#include "rip/copy_job_observer.h"
+
+namespace vx::cli {
+
+class TerminalObserver : public CopyJobObserver {
+public:
+    enum class Style { Text, Json, Quiet };
+
+    TerminalObserver(Style style, FILE* out);
+
+    void ShowStatusLine(const QString& text) override;
+    void AppendStatus(const QString& text) override;
+    void SetFilterStatus(const QString& text) override;
+    void SetFilterBar(int percent) override;
+    void NewTrack(const NewTrackInfo& info) override;
+    void ResetTrackTime() override;
+    void ShowProgress(const ProgressInfo& progress) override;
+    void ShowTimes(const TimesInfo& times) override;
+    void SetCancelEnabled(bool enabled) override;
+    void JobDone(const QString& finalLine) override;
+
+    // The status lines as they stand (what the dialog's list shows).
+    QStringList StatusLines() const;
+
+private:
+    void json(const char* event, std::initializer_list<std::pair<const char*, QString>> fields);
+    void jsonNumbers(const char* event, std::initializer_list<std::pair<const char*, double>> f);
+    void finishLine(); // ends the current status line on the terminal
+    void drawBar();
+
+    mutable std::mutex mutex_;
+    Style style_;
+    FILE* out_;
+    bool tty_;
+    QStringList lines_;
+    bool lineOpen_ = false; // the last status line may still grow
+    ProgressInfo progress_;
+    TimesInfo times_;
+    QString filterStatus_;
+};
+
+} // namespace vx::cli

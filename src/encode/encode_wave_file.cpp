@@ -1,0 +1,157 @@
+// Whole-file encoding: the temporary WAV of a track through an encoder, in 32 KiB blocks.
+
+#include <QFile>
+#include <memory>
+#include <new>
+
+#include "encode/encoder_host.h"
+#include "encode/system_codecs.h"
+#include "encode/wave_reader.h"
+#include "rip/path_helpers.h"
+
+namespace vx {
+namespace {
+
+int openFailureCode(int readerCode) {
+    switch (readerCode) {
+    case 1: return ACD_SOURCE_OPEN_ERROR;
+    case 2: return ACD_SOURCE_READ_ERROR;
+    case 5: return ACD_OUT_OF_MEMORY;
+    default: return ACD_ENCODER_ERROR;
+    }
+}
+
+} // namespace
+
+int EncoderHost::EncodeWaveFile(uint32_t index, const QString& basePath, int format,
+                                int subformat, int fileFormat, const EncodeProgress& progress,
+                                intptr_t progressValue, bool deleteSourceOnFailure,
+                                QString* outputName, bool stripSilence,
+                                const std::atomic<bool>* cancel) {
+    auto open = [&](EncoderHandle* h) {
+        return OpenEncoder(index, basePath, format, subformat, fileFormat, h);
+    };
+    if (index == kAcmEncoderIndex) {
+        if (!acm_)
+            return ACD_INVALID_PARAMETERS;
+        return acm_->EncodeWholeFile(*this, basePath, progress, progressValue,
+                                     deleteSourceOnFailure, outputName, stripSilence, cancel);
+    }
+    return EncodeWaveFileWith(index, basePath, open, progress, progressValue,
+                              deleteSourceOnFailure, outputName, stripSilence, cancel);
+}
+
+int EncoderHost::EncodeWaveFileWithTag(uint32_t index, const QString& basePath, int format,
+                                       int subformat, int fileFormat,
+                                       const EncodeProgress& progress, intptr_t progressValue,
+                                       bool deleteSourceOnFailure, QString* outputName,
+                                       const QByteArray& tag, bool stripSilence,
+                                       const std::atomic<bool>* cancel) {
+    if (index == kAcmEncoderIndex)
+        return EncodeWaveFile(index, basePath, format, subformat, fileFormat, progress,
+                              progressValue, deleteSourceOnFailure, outputName, stripSilence,
+                              cancel);
+    auto open = [&](EncoderHandle* h) {
+        return OpenEncoderWithTag(index, basePath, format, subformat, fileFormat, tag, h);
+    };
+    return EncodeWaveFileWith(index, basePath, open, progress, progressValue,
+                              deleteSourceOnFailure, outputName, stripSilence, cancel);
+}
+
+int EncoderHost::EncodeWaveFileWithFields(uint32_t index, const QString& basePath, int format,
+                                          int subformat, int fileFormat,
+                                          const EncodeProgress& progress,
+                                          intptr_t progressValue, bool deleteSourceOnFailure,
+                                          QString* outputName, const CSongInfo& song,
+                                          bool stripSilence, const std::atomic<bool>* cancel) {
+    if (index == kAcmEncoderIndex)
+        return EncodeWaveFile(index, basePath, format, subformat, fileFormat, progress,
+                              progressValue, deleteSourceOnFailure, outputName, stripSilence,
+                              cancel);
+    auto open = [&](EncoderHandle* h) {
+        return OpenEncoderWithFields(index, basePath, format, subformat, fileFormat, song, h);
+    };
+    return EncodeWaveFileWith(index, basePath, open, progress, progressValue,
+                              deleteSourceOnFailure, outputName, stripSilence, cancel);
+}
+
+int EncoderHost::EncodeWaveFileWith(uint32_t index, const QString& basePath,
+                                    const std::function<int(EncoderHandle*)>& open,
+                                    const EncodeProgress& progress, intptr_t progressValue,
+                                    bool deleteSourceOnFailure, QString* outputName,
+                                    bool stripSilence, const std::atomic<bool>* cancel) {
+    const QByteArray source = QFile::encodeName(basePath);
+    auto deleteSourceIfAsked = [&] {
+        if (deleteSourceOnFailure)
+            QFile::remove(basePath);
+    };
+    CreateFolderPath(basePath);
+
+    std::unique_ptr<CWaveReader> reader;
+    try {
+        reader = std::make_unique<CWaveReader>(source.constData());
+    } catch (const XWaveReader& e) {
+        deleteSourceIfAsked();
+        return openFailureCode(e.code);
+    } catch (const std::bad_alloc&) {
+        deleteSourceIfAsked();
+        return ACD_OUT_OF_MEMORY;
+    }
+
+    EncoderHandle handle = nullptr;
+    if (const int rc = open(&handle); rc != ACD_OK) {
+        reader.reset();
+        deleteSourceIfAsked();
+        CloseEncoder(index, false, nullptr, handle);
+        return rc;
+    }
+
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kWaveFileBlockSize]);
+    if (!buffer) {
+        reader.reset();
+        deleteSourceIfAsked();
+        CloseEncoder(index, false, nullptr, handle);
+        return ACD_OUT_OF_MEMORY;
+    }
+
+    const uint32_t length = reader->GetLength();
+    uint32_t done = 0;
+    try {
+        while (done < length) {
+            const uint32_t left = length - done;
+            const uint32_t n = left <= kWaveFileBlockSize - 1 ? left : kWaveFileBlockSize;
+            reader->Read(buffer.get(), n);
+            const int rc = CompressBlock(index, buffer.get(), n, handle, stripSilence);
+            const bool cancelled = cancel && cancel->load();
+            if (rc != ACD_OK || cancelled) {
+                // Stopped by the job's own flag: it reports the cancellation itself.
+                reader.reset();
+                deleteSourceIfAsked();
+                CloseEncoder(index, false, nullptr, handle);
+                return rc;
+            }
+            done += n;
+            if (progress && !progress(static_cast<float>(done) / length * 100.0f, progressValue)) {
+                reader.reset();
+                CloseEncoder(index, false, nullptr, handle);
+                deleteSourceIfAsked();
+                return ACD_CANCELLED;
+            }
+        }
+    } catch (const XWaveReader& e) {
+        reader.reset();
+        deleteSourceIfAsked();
+        CloseEncoder(index, false, nullptr, handle);
+        return e.code == 2 ? ACD_SOURCE_READ_ERROR : ACD_ENCODER_ERROR;
+    }
+
+    // The source goes only once the output is safely complete: a failed close must not
+    // lose the track.
+    reader.reset();
+    const int rc = CloseEncoder(index, true, outputName, handle);
+    if (rc == ACD_OK || deleteSourceOnFailure)
+        QFile::remove(basePath);
+    return rc;
+}
+
+} // namespace vx

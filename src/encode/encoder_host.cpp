@@ -1,0 +1,312 @@
+#include "encode/encoder_host.h"
+
+#include <QFile>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "encode/silence_filter.h"
+#include "encode/system_codecs.h"
+#include "platform/folders.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kLibrarySuffix = ".so";
+constexpr const char* kDisabledPrefix = "disabled_";
+
+std::string utf8Path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Copies a file to a name that must not exist yet.
+bool copyExclusive(const std::string& from, const std::string& to) {
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    char buf[1 << 16];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    close(in);
+    if (close(out) != 0)
+        ok = false;
+    if (!ok)
+        unlink(to.c_str());
+    return ok;
+}
+
+} // namespace
+
+std::vector<std::string> EncoderPluginFileNames() {
+    static const char* const stems[] = {
+        "xa_mp3",        "xa_fhgmp3",   "xa_mpeg4",     "xa_m4audio",
+        "xa_aacraw",     "disabled_xa_winmedia8",       "disabled_xa_winmedia9",
+        "xa_vorbis",     "xa_pcmwav",   "xa_adpcmwav",  "xa_dualmono",
+        "xa_fhgwav",     "xa_aifffile", "xa_ape",       "xa_flacenc",
+        "xa_twinvq",     "xa_sndcard",  "xa_opus"};
+    std::vector<std::string> names;
+    for (const char* stem : stems)
+        names.push_back(std::string(stem) + kLibrarySuffix);
+    return names;
+}
+
+void DeleteStaleEncoderCopies(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string suffix = kLibrarySuffix;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.rfind("tmp", 0) == 0 && name.size() > 3 + suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            unlink((folder + name).c_str());
+    }
+    closedir(dir);
+}
+
+EncoderHost::EncoderHost() : silence_(std::make_unique<SilenceFilter>()) {}
+EncoderHost::~EncoderHost() = default;
+
+bool EncoderHost::ProbeWmaAvailable() { return avcodec_find_encoder_by_name("wmav2") != nullptr; }
+
+void EncoderHost::LoadEncoderPlugins() { LoadEncoderPlugins(ProgramFolder(), ProbeWmaAvailable()); }
+
+void EncoderHost::LoadEncoderPlugins(const std::string& folder, bool wmaAvailable) {
+    std::vector<std::string> files = EncoderPluginFileNames();
+    wma_ = wmaAvailable;
+    if (wmaAvailable) {
+        const std::string prefix = kDisabledPrefix;
+        for (std::string& name : files)
+            if (strcasecmp(name.c_str(), ("disabled_xa_winmedia8" + std::string(kLibrarySuffix)).c_str()) == 0 ||
+                strcasecmp(name.c_str(), ("disabled_xa_winmedia9" + std::string(kLibrarySuffix)).c_str()) == 0)
+                name = name.substr(prefix.size());
+    }
+    folder_ = folder;
+    if (!folder_.empty() && folder_.back() != '/')
+        folder_ += '/';
+    table_.clear();
+    names_.clear();
+    for (const std::string& name : files) {
+        if (table_.size() >= kMaxEncoderPlugins)
+            break;
+        const std::string path = folder_ + name;
+        void* module = LoadPluginModule(path);
+        if (!module)
+            continue;
+        const PluginEntries e = LookUpPluginEntries(module);
+        EncoderInfo* info = nullptr;
+        if (!e.Complete() || !e.Initialize(&info) || !info) {
+            UnloadPluginModule(module);
+            continue;
+        }
+        table_.push_back(ACDIDRIVER{e.InitCompress, e.InitCompress2, e.InitCompress3,
+                                    e.Compress, e.DeinitCompress, e.Configure, info, path,
+                                    module});
+        names_.push_back(name);
+    }
+}
+
+int EncoderHost::GetEncoderTable(const ACDIDRIVER** table) const {
+    if (table)
+        *table = table_.empty() ? nullptr : table_.data();
+    return static_cast<int>(table_.size());
+}
+
+const ACDIDRIVER* EncoderHost::slot(uint32_t index) const {
+    return index < table_.size() ? &table_[index] : nullptr;
+}
+
+QString EncoderHost::EncoderName(uint32_t index) const {
+    const ACDIDRIVER* d = slot(index);
+    if (!d || !d->info)
+        return {};
+    return QString::fromUtf8(d->info->name, static_cast<qsizetype>(strnlen(d->info->name, ACD_TEXT_SIZE)));
+}
+
+bool EncoderHost::HasConfigure(uint32_t index) const {
+    const ACDIDRIVER* d = slot(index);
+    return d && d->Configure;
+}
+
+bool EncoderHost::HasInitCompress2(uint32_t index) const {
+    const ACDIDRIVER* d = slot(index);
+    return d && d->InitCompress2;
+}
+
+bool EncoderHost::HasInitCompress3(uint32_t index) const {
+    const ACDIDRIVER* d = slot(index);
+    return d && d->InitCompress3;
+}
+
+bool EncoderHost::ConfigureEncoder(uint32_t index) {
+    if (index >= table_.size())
+        return true;
+    ACDIDRIVER& d = table_[index];
+    if (d.Configure)
+        d.Configure();
+    // A second reference to the same module: it stays loaded for the life of the process.
+    void* module = LoadPluginModule(d.path);
+    if (!module)
+        return false;
+    const PluginEntries e = LookUpPluginEntries(module);
+    EncoderInfo* info = nullptr;
+    if (!e.Complete() || !e.Initialize(&info) || !info)
+        return false;
+    d.InitCompress = e.InitCompress;
+    d.InitCompress2 = e.InitCompress2;
+    d.InitCompress3 = e.InitCompress3;
+    d.Compress = e.Compress;
+    d.DeinitCompress = e.DeinitCompress;
+    d.Configure = e.Configure;
+    d.info = info;
+    return true;
+}
+
+int EncoderHost::OpenEncoder(uint32_t index, const QString& basePath, int format,
+                             int subformat, int fileFormat, EncoderHandle* handle) {
+    resetSilenceFilter();
+    if (!handle)
+        return ACD_INVALID_PARAMETERS;
+    *handle = nullptr;
+    if (index == kAcmEncoderIndex)
+        return acm_ ? acm_->Open(basePath, handle) : ACD_INVALID_PARAMETERS;
+    const ACDIDRIVER* d = slot(index);
+    if (!d)
+        return ACD_INVALID_PARAMETERS;
+    return d->InitCompress(utf8Path(basePath).c_str(), format, subformat, fileFormat, handle);
+}
+
+int EncoderHost::OpenEncoderWithTag(uint32_t index, const QString& basePath, int format,
+                                    int subformat, int fileFormat, const QByteArray& tag,
+                                    EncoderHandle* handle) {
+    resetSilenceFilter();
+    if (!handle)
+        return ACD_INVALID_PARAMETERS;
+    *handle = nullptr;
+    const ACDIDRIVER* d = slot(index);
+    if (!d || !d->InitCompress2)
+        return ACD_INVALID_PARAMETERS;
+    return d->InitCompress2(utf8Path(basePath).c_str(), format, subformat, fileFormat,
+                            reinterpret_cast<const uint8_t*>(tag.constData()),
+                            static_cast<uint32_t>(tag.size()), handle);
+}
+
+int EncoderHost::OpenEncoderWithFields(uint32_t index, const QString& basePath, int format,
+                                       int subformat, int fileFormat, const CSongInfo& song,
+                                       EncoderHandle* handle) {
+    resetSilenceFilter();
+    if (!handle)
+        return ACD_INVALID_PARAMETERS;
+    *handle = nullptr;
+    const ACDIDRIVER* d = slot(index);
+    if (!d || !d->InitCompress3)
+        return ACD_INVALID_PARAMETERS;
+    const QByteArray title = song.title.toUtf8(), artist = song.artist.toUtf8(),
+                     album = song.album.toUtf8(), year = song.year.toUtf8(),
+                     genre = song.genre.toUtf8(), comment = song.comment.toUtf8(),
+                     copyright = song.copyright.toUtf8(), url = song.url.toUtf8(),
+                     encodedBy = song.encodedBy.toUtf8();
+    return d->InitCompress3(utf8Path(basePath).c_str(), format, subformat, fileFormat,
+                            title.constData(), static_cast<int32_t>(song.number),
+                            artist.constData(), album.constData(), year.constData(),
+                            genre.constData(), comment.constData(), copyright.constData(),
+                            url.constData(), encodedBy.constData(), handle);
+}
+
+int EncoderHost::compress(uint32_t index, const void* data, uint32_t bytes,
+                          EncoderHandle handle) {
+    if (index == kAcmEncoderIndex)
+        return acm_ ? acm_->Compress(data, bytes, handle) : ACD_INVALID_PARAMETERS;
+    const ACDIDRIVER* d = slot(index);
+    return d ? d->Compress(data, bytes, handle) : ACD_INVALID_PARAMETERS;
+}
+
+int EncoderHost::CompressBlock(uint32_t index, const void* data, uint32_t bytes,
+                               EncoderHandle handle, bool stripSilence) {
+    if (!stripSilence)
+        return compress(index, data, bytes, handle);
+    return compressStripped(index, data, bytes, handle);
+}
+
+int EncoderHost::CloseEncoder(uint32_t index, bool finish, QString* outputName,
+                              EncoderHandle handle) {
+    if (index == kAcmEncoderIndex)
+        return acm_ ? acm_->Close(finish, outputName, handle) : ACD_INVALID_PARAMETERS;
+    const ACDIDRIVER* d = slot(index);
+    if (!d)
+        return ACD_INVALID_PARAMETERS;
+    std::vector<char> name(ACD_OUTPUT_NAME_SIZE, '\0');
+    const int rc = d->DeinitCompress(finish ? 1 : 0, name.data(), handle);
+    if (outputName)
+        *outputName = QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(strnlen(name.data(), name.size()))));
+    return rc;
+}
+
+bool EncoderHost::CreateEncoderInstance(ACDI& instance, uint32_t index) {
+    return CreateEncoderInstance(instance, index, UserRuntimeFolder());
+}
+
+bool EncoderHost::CreateEncoderInstance(ACDI& instance, uint32_t index,
+                                        const std::string& copyFolder) {
+    if (index >= names_.size())
+        return false;
+    std::string folder = copyFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::random_device seed;
+    std::mt19937 draw(seed());
+    std::string copy;
+    struct stat st {};
+    do {
+        const uint32_t n = static_cast<uint32_t>(draw()) * static_cast<uint32_t>(draw()) *
+                               static_cast<uint32_t>(draw()) +
+                           static_cast<uint32_t>(draw());
+        char name[32];
+        std::snprintf(name, sizeof name, "tmp%08X%s", n, kLibrarySuffix);
+        copy = folder + name;
+    } while (lstat(copy.c_str(), &st) == 0);
+    if (!copyExclusive(folder_ + names_[index], copy))
+        return false;
+    instance = ACDI{};
+    instance.path = copy;
+    instance.module = LoadPluginModule(copy);
+    if (!instance.module)
+        return false;
+    const PluginEntries e = LookUpPluginEntries(instance.module);
+    instance.InitCompress = e.InitCompress;
+    instance.InitCompress2 = e.InitCompress2;
+    instance.InitCompress3 = e.InitCompress3;
+    instance.Compress = e.Compress;
+    instance.DeinitCompress = e.DeinitCompress;
+    EncoderInfo* info = nullptr;
+    return e.Complete() && e.Initialize(&info);
+}
+
+void EncoderHost::ReleaseEncoderInstance(ACDI& instance) {
+    UnloadPluginModule(instance.module);
+    // A copy that was made but would not load goes as well.
+    if (!instance.path.empty())
+        unlink(instance.path.c_str());
+    instance = ACDI{};
+}
+
+} // namespace vx

@@ -1,0 +1,158 @@
+#pragma once
+// The encoder plug-in host: loads the plug-ins from the program folder into a table and
+// offers the jobs one set of operations over them (open, compress, close, whole-file
+// encode). The index kAcmEncoderIndex stands for the system-codec encoder.
+//
+// The table is written on the main thread (LoadEncoderPlugins, ConfigureEncoder) and read
+// by job threads. The host's silence filter serves one extraction job at a time.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cd/records.h"
+#include "encode/acd_abi.h"
+#include "encode/plugin_module.h"
+
+namespace vx {
+
+class SystemCodecs;
+class SilenceFilter;
+
+inline constexpr uint32_t kAcmEncoderIndex = 0xFFFF;
+inline constexpr size_t kMaxEncoderPlugins = 64;
+// Whole-file encodes read their source in blocks of this size.
+inline constexpr uint32_t kWaveFileBlockSize = 32768;
+inline constexpr const char* kFatalReinitText = "Fatal error reinitializing the acd library!";
+
+// One loaded plug-in.
+struct ACDIDRIVER {
+    AcdInitCompressFn InitCompress = nullptr;
+    AcdInitCompress2Fn InitCompress2 = nullptr;
+    AcdInitCompress3Fn InitCompress3 = nullptr;
+    AcdCompressFn Compress = nullptr;
+    AcdDeinitCompressFn DeinitCompress = nullptr;
+    AcdConfigureFn Configure = nullptr;
+    EncoderInfo* info = nullptr; // owned by the plug-in
+    std::string path;
+    void* module = nullptr;
+};
+
+// A private loaded copy of a plug-in (the converter's), separate from the table's.
+struct ACDI {
+    std::string path; // of the temporary copy
+    void* module = nullptr;
+    AcdInitCompressFn InitCompress = nullptr;
+    AcdInitCompress2Fn InitCompress2 = nullptr;
+    AcdInitCompress3Fn InitCompress3 = nullptr;
+    AcdCompressFn Compress = nullptr;
+    AcdDeinitCompressFn DeinitCompress = nullptr;
+};
+
+using EncoderHandle = void*;
+
+// Receives the percentage done and the caller's value; false cancels.
+using EncodeProgress = std::function<bool(float percent, intptr_t value)>;
+
+// The plug-in file names in load order, with this platform's library suffix.
+std::vector<std::string> EncoderPluginFileNames();
+
+// Deletes every private plug-in copy ("tmp*" libraries) in the runtime folder: at start-up,
+// for copies a crash left behind, and at exit.
+void DeleteStaleEncoderCopies(const std::string& folder);
+
+class EncoderHost {
+public:
+    EncoderHost();
+    ~EncoderHost();
+    EncoderHost(const EncoderHost&) = delete;
+    EncoderHost& operator=(const EncoderHost&) = delete;
+
+    // The encoder for kAcmEncoderIndex (may stay unset: that index then fails with 1).
+    void SetSystemCodecs(SystemCodecs* codecs) { acm_ = codecs; }
+
+    // Loads the plug-ins from folder (the program folder by default). wmaAvailable decides
+    // the two WMA slots; by default, whether libavcodec has a WMA encoder.
+    void LoadEncoderPlugins();
+    void LoadEncoderPlugins(const std::string& folder, bool wmaAvailable);
+    static bool ProbeWmaAvailable();
+    bool IsWmaAvailable() const { return wma_; }
+
+    // Number of loaded plug-ins; table points at the first.
+    int GetEncoderTable(const ACDIDRIVER** table) const;
+    const std::vector<ACDIDRIVER>& Table() const { return table_; }
+    // The file names of the loaded plug-ins, same index as the table.
+    const std::vector<std::string>& LoadedNames() const { return names_; }
+    // The name the plug-in reports, or empty for an unknown index.
+    QString EncoderName(uint32_t index) const;
+
+    bool HasConfigure(uint32_t index) const;
+    bool HasInitCompress2(uint32_t index) const;
+    bool HasInitCompress3(uint32_t index) const;
+
+    // Runs the plug-in's settings and re-initialises it. False means the plug-in could not
+    // be re-initialised: the caller shows kFatalReinitText and ends the program.
+    bool ConfigureEncoder(uint32_t index);
+
+    int OpenEncoder(uint32_t index, const QString& basePath, int format, int subformat,
+                    int fileFormat, EncoderHandle* handle);
+    int OpenEncoderWithTag(uint32_t index, const QString& basePath, int format, int subformat,
+                           int fileFormat, const QByteArray& tag, EncoderHandle* handle);
+    int OpenEncoderWithFields(uint32_t index, const QString& basePath, int format,
+                              int subformat, int fileFormat, const CSongInfo& song,
+                              EncoderHandle* handle);
+    int CompressBlock(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle,
+                      bool stripSilence);
+    int CloseEncoder(uint32_t index, bool finish, QString* outputName, EncoderHandle handle);
+
+    // Encodes the temporary WAV named by basePath itself into basePath + the encoder's
+    // extension. cancel is the calling job's flag (may be null).
+    int EncodeWaveFile(uint32_t index, const QString& basePath, int format, int subformat,
+                       int fileFormat, const EncodeProgress& progress, intptr_t progressValue,
+                       bool deleteSourceOnFailure, QString* outputName, bool stripSilence,
+                       const std::atomic<bool>* cancel);
+    int EncodeWaveFileWithTag(uint32_t index, const QString& basePath, int format,
+                              int subformat, int fileFormat, const EncodeProgress& progress,
+                              intptr_t progressValue, bool deleteSourceOnFailure,
+                              QString* outputName, const QByteArray& tag, bool stripSilence,
+                              const std::atomic<bool>* cancel);
+    int EncodeWaveFileWithFields(uint32_t index, const QString& basePath, int format,
+                                 int subformat, int fileFormat, const EncodeProgress& progress,
+                                 intptr_t progressValue, bool deleteSourceOnFailure,
+                                 QString* outputName, const CSongInfo& song, bool stripSilence,
+                                 const std::atomic<bool>* cancel);
+
+    // A private copy of plug-in index in the runtime folder (or copyFolder), loaded.
+    bool CreateEncoderInstance(ACDI& instance, uint32_t index);
+    bool CreateEncoderInstance(ACDI& instance, uint32_t index, const std::string& copyFolder);
+    static void ReleaseEncoderInstance(ACDI& instance);
+
+    // Runs the whole-file steps with an already chosen open. Used by the system-codec
+    // encoder for the formats it converts.
+    int EncodeWaveFileWith(uint32_t index, const QString& basePath,
+                           const std::function<int(EncoderHandle*)>& open,
+                           const EncodeProgress& progress, intptr_t progressValue,
+                           bool deleteSourceOnFailure, QString* outputName, bool stripSilence,
+                           const std::atomic<bool>* cancel);
+
+private:
+    const ACDIDRIVER* slot(uint32_t index) const;
+    int compress(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle);
+    int compressStripped(uint32_t index, const void* data, uint32_t bytes,
+                         EncoderHandle handle);
+    void resetSilenceFilter();
+
+    std::vector<ACDIDRIVER> table_;
+    std::vector<std::string> names_;
+    std::string folder_;
+    bool wma_ = false;
+    SystemCodecs* acm_ = nullptr;
+    std::unique_ptr<SilenceFilter> silence_;
+};
+
+} // namespace vx

@@ -1,0 +1,115 @@
+#include "encode/system_codecs.h"
+
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+
+#include "app/settings.h"
+
+namespace vx {
+
+SystemCodecs::SystemCodecs() { setFormat(CdFormatBlock()); }
+
+void SystemCodecs::setFormat(const QByteArray& format) {
+    format_ = format;
+    containers_ = ContainersForFormat(format_);
+}
+
+void SystemCodecs::LoadAcmFormat(const TSettings& settings) {
+    std::lock_guard lock(mutex_);
+    setFormat(CdFormatBlock());
+    chosen_ = false;
+    tagName_.clear();
+    formatName_.clear();
+    const int32_t savedSize = settings.Read(codes::AcmFormatSize);
+    const QByteArray saved = settings.Read(codes::AcmFormat);
+    // A record that does not hold together keeps the CD format and counts as not chosen.
+    if (saved.isEmpty() || savedSize > kMaxFormatBlockSize || !IsValidFormatBlock(saved))
+        return;
+    setFormat(saved);
+    tagName_ = settings.Read(codes::AcmTagName);
+    formatName_ = settings.Read(codes::AcmFormatName);
+    chosen_ = !tagName_.isEmpty() && !formatName_.isEmpty();
+}
+
+bool SystemCodecs::ChooseAcmFormat(TSettings& settings, const SystemCodecFormat& chosen) {
+    if (!IsValidFormatBlock(chosen.format) || chosen.tagName.isEmpty() ||
+        chosen.formatName.isEmpty())
+        return false;
+    std::lock_guard lock(mutex_);
+    setFormat(chosen.format);
+    tagName_ = chosen.tagName;
+    formatName_ = chosen.formatName;
+    chosen_ = true;
+    settings.Write(codes::AcmFormat, format_);
+    settings.Write(codes::AcmFormatSize, static_cast<int32_t>(format_.size()));
+    settings.Write(codes::AcmTagName, tagName_);
+    settings.Write(codes::AcmFormatName, formatName_);
+    return true;
+}
+
+bool SystemCodecs::GetAcmFormatNames(QString* tagName, QString* formatName) const {
+    std::lock_guard lock(mutex_);
+    if (tagName)
+        *tagName = tagName_;
+    if (formatName)
+        *formatName = formatName_;
+    return chosen_;
+}
+
+bool SystemCodecs::IsAcmFormatChosen() const {
+    std::lock_guard lock(mutex_);
+    return chosen_;
+}
+
+FileFormatInfo SystemCodecs::GetAcmFileFormat(int* count) const {
+    std::lock_guard lock(mutex_);
+    FileFormatInfo info{};
+    std::snprintf(info.extension, sizeof info.extension, "%s", containers_.front().extension);
+    info.tagging = 1;
+    if (count)
+        *count = static_cast<int>(containers_.size());
+    return info;
+}
+
+QByteArray SystemCodecs::Format() const {
+    std::lock_guard lock(mutex_);
+    return format_;
+}
+
+int SystemCodecs::EncodeWholeFile(EncoderHost& host, const QString& basePath,
+                                  const EncodeProgress& progress, intptr_t progressValue,
+                                  bool deleteSourceOnFailure, QString* outputName,
+                                  bool stripSilence, const std::atomic<bool>* cancel) {
+    QByteArray format;
+    AcmContainer container{};
+    {
+        std::lock_guard lock(mutex_);
+        format = format_;
+        container = containers_.front();
+    }
+    const QString output = basePath + QString::fromLatin1(container.extension);
+    if (outputName)
+        *outputName = output;
+    if (IsCdFormat(format) && container.riff) {
+        // The temporary WAV already is the output.
+        if (progress)
+            progress(0.0f, progressValue);
+        const QByteArray from = QFile::encodeName(basePath), to = QFile::encodeName(output);
+        if (std::rename(from.constData(), to.constData()) != 0) {
+            if (deleteSourceOnFailure)
+                QFile::remove(basePath);
+            return ACD_MOVE_ERROR;
+        }
+        if (progress)
+            progress(100.0f, progressValue);
+        return ACD_OK;
+    }
+    auto open = [&](EncoderHandle* h) {
+        return host.OpenEncoder(kAcmEncoderIndex, basePath, 0, 0, 0, h);
+    };
+    return host.EncodeWaveFileWith(kAcmEncoderIndex, basePath, open, progress, progressValue,
+                                   deleteSourceOnFailure, outputName, stripSilence, cancel);
+}
+
+} // namespace vx

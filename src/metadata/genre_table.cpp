@@ -1,0 +1,73 @@
+#include "metadata/genre_table.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vx {
+namespace {
+
+// Spelling as published, including its slips ("Psychadelic", "Bebob", "A capella").
+constexpr std::array<const char*, kGenreCount> kGenreNames = {
+    "Blues",           "Classic Rock",      "Country",          "Dance",
+    "Disco",           "Funk",              "Grunge",           "Hip-Hop",
+    "Jazz",            "Metal",             "New Age",          "Oldies",
+    "Other",           "Pop",               "R&B",              "Rap",
+    "Reggae",          "Rock",              "Techno",           "Industrial",
+    "Alternative",     "Ska",               "Death Metal",      "Pranks",
+    "Soundtrack",      "Euro-Techno",       "Ambient",          "Trip-Hop",
+    "Vocal",           "Jazz+Funk",         "Fusion",           "Trance",
+    "Classical",       "Instrumental",      "Acid",             "House",
+    "Game",            "Sound Clip",        "Gospel",           "Noise",
+    "AlternRock",      "Bass",              "Soul",             "Punk",
+    "Space",           "Meditative",        "Instrumental Pop", "Instrumental Rock",
+    "Ethnic",          "Gothic",            "Darkwave",         "Techno-Industrial",
+    "Electronic",      "Pop-Folk",          "Eurodance",        "Dream",
+    "Southern Rock",   "Comedy",            "Cult",             "Gangsta",
+    "Top 40",          "Christian Rap",     "Pop/Funk",         "Jungle",
+    "Native American", "Cabaret",           "New Wave",         "Psychadelic",
+    "Rave",            "Showtunes",         "Trailer",          "Lo-Fi",
+    "Tribal",          "Acid Punk",         "Acid Jazz",        "Polka",
+    "Retro",           "Musical",           "Rock & Roll",      "Hard Rock",
+    // Winamp extensions
+    "Folk",            "Folk-Rock",         "National Folk",    "Swing",
+    "Fast Fusion",     "Bebob",             "Latin",            "Revival",
+    "Celtic",          "Bluegrass",         "Avantgarde",       "Gothic Rock",
+    "Progressive Rock", "Psychedelic Rock", "Symphonic Rock",   "Slow Rock",
+    "Big Band",        "Chorus",            "Easy Listening",   "Acoustic",
+    "Humour",          "Speech",            "Chanson",          "Opera",
+    "Chamber Music",   "Sonata",            "Symphony",         "Booty Bass",
+    "Primus",          "Porn Groove",       "Satire",           "Slow Jam",
+    "Club",            "Tango",             "Samba",            "Folklore",
+    "Ballad",          "Power Ballad",      "Rhythmic Soul",    "Freestyle",
+    "Duet",            "Punk Rock",         "Drum Solo",        "A capella",
+    "Euro-House",      "Dance Hall",
+};
+
+} // namespace
+
+int GenreNumber(const QString& name) {
+    for (int i = 0; i < kGenreCount; ++i) {
+        if (name.compare(QLatin1String(kGenreNames[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString GenreName(int number) {
+    if (number < 0 || number >= kGenreCount)
+        return {};
+    return QString::fromLatin1(kGenreNames[number]);
+}
+
+QStringList GenreNamesSorted() {
+    QStringList names;
+    names.reserve(kGenreCount);
+    for (const char* name : kGenreNames)
+        names.append(QString::fromLatin1(name));
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+} // namespace vx

@@ -1,0 +1,347 @@
+#include "rip/copy_job_core.h"
+
+#include <QFile>
+#include <cstring>
+
+#include "app/settings.h"
+#include "encode/dsp_blocks.h"
+#include "encode/wave_writer.h"
+#include "metadata/id3_tags.h"
+#include "metadata/wav_info_block.h"
+#include "platform/thread_messages.h"
+#include "rip/command_template.h"
+#include "rip/external_command.h"
+#include "rip/job_status.h"
+#include "rip/path_helpers.h"
+#include "rip/playlist.h"
+#include "rip/progress_text.h"
+
+namespace vx {
+
+using Clock = std::chrono::steady_clock;
+
+CopyJobCore::CopyJobCore(std::unique_ptr<RipJob> job, CopyJobEnvironment env,
+                         QString outputExtension)
+    : job_(std::move(job)), disc_(job_->disc), save_(job_->save), env_(env),
+      extension_(std::move(outputExtension)), stop_(std::make_shared<std::atomic<bool>>(false)) {}
+
+CopyJobCore::~CopyJobCore() {
+    RequestStop();
+    Wait();
+}
+
+void CopyJobCore::Start() {
+    thread_ = std::thread([this] { Run(); });
+}
+
+void CopyJobCore::RequestStop() {
+    stop_->store(true);
+}
+
+void CopyJobCore::Wait() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void CopyJobCore::Run() {
+    VxEnsureMessageQueue(); // the block reader posts to this thread
+    Execute();
+}
+
+double CopyJobCore::trackSectors(const CTRACKINFO& t) const {
+    // The offsets count here even when they are switched off.
+    return double(t.length) + save_.endOffset - save_.startOffset;
+}
+
+void CopyJobCore::beginJob() {
+    succeeded_ = failed_ = selectedCount_ = ordinal_ = 0;
+    skips_ = syncFailures_ = 0;
+    totalSectors_ = jobDone_ = totalPercent_ = 0;
+    for (const CTRACKINFO& t : disc_.tracks) {
+        if (!t.selected)
+            continue;
+        ++selectedCount_;
+        totalSectors_ += trackSectors(t);
+    }
+    jobStart_ = Clock::now();
+    lastSecond_ = -1;
+    env_.observer.ShowStatusLine(QStringLiteral("Initializing..."));
+    env_.drive.LockTray();
+}
+
+void CopyJobCore::announceTrack(const CTRACKINFO& t, bool withFileName) {
+    ++ordinal_;
+    NewTrackInfo info;
+    info.caption = TrackCaption(ordinal_, selectedCount_, t.trackNumber);
+    if (withFileName)
+        info.fileName =
+            save_.soundCard ? QStringLiteral("Play via Soundcard") : t.outputPath + extension_;
+    info.statusLine = QStringLiteral("Extracting %1...").arg(t.title);
+    env_.observer.NewTrack(info);
+}
+
+void CopyJobCore::endTrack(uint32_t status, double doneBefore, const CTRACKINFO& t) {
+    if (status == kStatusOk)
+        ++succeeded_;
+    else
+        ++failed_;
+    skips_ += trackSkips_;
+    syncFailures_ += trackSyncFailures_;
+    env_.observer.AppendStatus(TrackResultText(status, trackSkips_, trackSyncFailures_));
+    jobDone_ = doneBefore + trackSectors(t);
+    totalPercent_ = totalSectors_ > 0 ? jobDone_ * 100 / totalSectors_ : 100;
+    env_.observer.ShowProgress({100, totalPercent_});
+}
+
+void CopyJobCore::finishJob() {
+    env_.observer.ShowProgress({100, 100});
+    env_.observer.SetFilterStatus(QString());
+    env_.observer.JobDone(JobDoneLine(succeeded_, failed_, skips_, syncFailures_));
+    env_.drive.UnlockTray();
+    if (env_.sound && env_.settings.Read(codes::PlaySound))
+        env_.sound->Play(env_.settings.Read(codes::SoundFile));
+    if (env_.settings.Read(codes::EjectWhenDone) && failed_ == 0)
+        env_.drive.Eject();
+    if (save_.busyFlag)
+        save_.busyFlag->store(false);
+}
+
+bool CopyJobCore::trackRange(const CTRACKINFO& t, uint32_t& start, uint32_t& end) const {
+    int64_t s = t.start, e = int64_t(t.start) + t.length;
+    if (save_.offsetsOn) {
+        s += save_.startOffset;
+        e += save_.endOffset;
+    }
+    if (e <= s)
+        return false;
+    start = static_cast<uint32_t>(std::max<int64_t>(s, 0)); // nothing precedes sector 0
+    end = static_cast<uint32_t>(std::max<int64_t>(e, 1));
+    return end > start;
+}
+
+uint32_t CopyJobCore::startReading(uint32_t start, uint32_t end) {
+    if (!env_.drive.StartBuffers(kRingBytes, save_.sectorsPerRead, save_.readMode))
+        return kStatusOutOfMemory;
+    if (!env_.drive.StartReading(start, end - start, kBlockMessage)) {
+        env_.drive.StopReading();
+        return kStatusReadError;
+    }
+    return kStatusOk;
+}
+
+CDRDATA* CopyJobCore::nextBlock() {
+    for (;;) {
+        VxMessage m{};
+        if (VxGetMessage(&m) == 0)
+            return nullptr;
+        if (m.message == kBlockMessage)
+            return reinterpret_cast<CDRDATA*>(m.wParam);
+    }
+}
+
+void CopyJobCore::stopReading() {
+    env_.drive.StopReading();
+}
+
+uint32_t CopyJobCore::initFader(Output& out) {
+    if (!save_.fadeIn && !save_.fadeOut)
+        return kStatusOk;
+    out.fader = std::make_unique<Fader>();
+    if (!out.fader->Init(FadeFramesFromTenths(save_.fadeIn), FadeFramesFromTenths(save_.fadeOut)))
+        return kStatusOutOfMemory;
+    return kStatusOk;
+}
+
+uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
+    EncoderHost& host = env_.encoders;
+    const uint32_t index = save_.encoderIndex;
+    const int sub = static_cast<int>(save_.subformatIndex);
+    const int file = static_cast<int>(save_.fileFormatIndex);
+    QByteArray tag;
+    int r;
+    if (save_.id3v2 && host.HasInitCompress2(index) && BuildId3v2Block(t.song, tag))
+        r = host.OpenEncoderWithTag(index, t.outputPath, 0, sub, file, tag, &out.encoder);
+    else if ((save_.id3v1 || save_.id3v2) && host.HasInitCompress3(index))
+        r = host.OpenEncoderWithFields(index, t.outputPath, 0, sub, file, t.song, &out.encoder);
+    else
+        r = host.OpenEncoder(index, t.outputPath, 0, sub, file, &out.encoder);
+    if (r != 0)
+        return StatusFromEncoderOpen(r);
+    out.encoderOpen = true;
+    return kStatusOk;
+}
+
+uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes) {
+    if (out.trackAtOnce) {
+        try {
+            out.wave->WriteData(data, static_cast<unsigned>(bytes));
+        } catch (const XWaveWriter& e) {
+            return StatusFromWaveWriter(e.code);
+        }
+        return kStatusOk;
+    }
+    if (out.scale) {
+        out.scratch.assign(data, data + bytes);
+        ScaleBlock(out.scratch.data(), bytes / 2, out.gain);
+        data = out.scratch.data();
+    }
+    const int r = env_.encoders.CompressBlock(
+        save_.encoderIndex, data, static_cast<uint32_t>(bytes), out.encoder, save_.stripSilence);
+    return StatusFromEncoderWrite(r);
+}
+
+uint32_t CopyJobCore::writeBlock(Output& out, uint8_t* data, size_t bytes) {
+    if (out.trackAtOnce && save_.normalize) {
+        const int16_t p = PeakLevel(data, bytes);
+        out.level = (out.level + p) / 2;
+        if (++out.blocksSeen % 100 != 0)
+            env_.observer.SetFilterBar(out.level * 100 / 32767);
+        out.peak = std::max(out.peak, p);
+    }
+    if (save_.swapChannels)
+        SwapChannels(data, bytes);
+    if (save_.swapByteOrder)
+        SwapBytes(data, bytes);
+    if (!out.fader)
+        return sink(out, data, bytes);
+    out.fader->Feed(data, bytes);
+    const uint8_t* piece = nullptr;
+    size_t n = 0;
+    while (out.fader->Next(piece, n))
+        if (uint32_t r = sink(out, piece, n))
+            return r;
+    return kStatusOk;
+}
+
+uint32_t CopyJobCore::writeSilence(Output& out, uint32_t tenths) {
+    static const std::vector<uint8_t> zeros(kSilenceBlockBytes, 0);
+    for (uint32_t i = 0; i < std::min(tenths, kMaxSilenceBlocks); ++i)
+        if (uint32_t r = sink(out, zeros.data(), zeros.size()))
+            return r;
+    return kStatusOk;
+}
+
+uint32_t CopyJobCore::finishFader(Output& out) {
+    if (!out.fader)
+        return kStatusOk;
+    out.fader->Finish();
+    const uint8_t* piece = nullptr;
+    size_t n = 0;
+    while (out.fader->Next(piece, n))
+        if (uint32_t r = sink(out, piece, n))
+            return r;
+    return kStatusOk;
+}
+
+void CopyJobCore::abandonOutput(Output& out) {
+    if (out.wave) {
+        out.wave->Delete();
+        out.wave.reset();
+    }
+    if (out.encoderOpen) {
+        env_.encoders.CloseEncoder(save_.encoderIndex, false, nullptr, out.encoder);
+        out.encoderOpen = false;
+    }
+}
+
+uint32_t CopyJobCore::closeEncoder(Output& out, QString& outputName) {
+    out.encoderOpen = false;
+    const int r = env_.encoders.CloseEncoder(save_.encoderIndex, true, &outputName, out.encoder);
+    // A file that could not be finished (its last bytes not written) is no success.
+    return StatusFromEncoderWrite(r);
+}
+
+uint32_t CopyJobCore::tagOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps) {
+    if (outputName.isEmpty() || !(save_.id3v1 || save_.id3v2))
+        return kStatusOk;
+    if (save_.runCommand && save_.deleteOutput)
+        return kStatusOk; // the output goes away anyway
+    if (save_.id3v1 && outputName.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) &&
+        !WriteId3v1Tag(outputName, t.song))
+        return kStatusTagFailed;
+    if (outputName.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+        if (showSteps) {
+            env_.observer.SetFilterStatus(QStringLiteral("Tagging..."));
+            env_.observer.AppendStatus(QString());
+            env_.observer.ShowStatusLine(QStringLiteral("Tagging %1...").arg(t.title));
+        }
+        if (!WriteWavInfoBlock(outputName, t.song))
+            return kStatusTagFailed;
+    }
+    return kStatusOk;
+}
+
+uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName) {
+    if (!save_.runCommand || outputName.isEmpty())
+        return kStatusOk;
+    const QStringList args =
+        ExpandCommandTemplate(save_.command, outputName, StripFileExtension(outputName));
+    env_.observer.ShowStatusLine(
+        QStringLiteral("Launching external command: (%1)").arg(args.join(QLatin1Char(' '))));
+    ExternalCommandJob command;
+    command.commandTemplate = save_.command;
+    command.outputPath = outputName;
+    command.waitForCompletion = save_.waitForCommand;
+    command.deleteOutput = save_.deleteOutput;
+    command.stopRequested = stop_;
+    if (save_.id3v2) {
+        const CSongInfo song = t.song;
+        command.tagMp3Product = [song](const QString& product) { WriteId3Tags(product, song); };
+    }
+    CopyJobObserver* observer = &env_.observer;
+    command.reportError = [observer](const QString& message) { observer->ShowStatusLine(message); };
+    std::shared_future<void> done = StartExternalCommand(std::move(command));
+    if (save_.waitForCommand) {
+        env_.observer.ShowStatusLine(QStringLiteral("Waiting the external command to complete..."));
+        done.wait();
+    }
+    return StopRequested() ? kStatusCancelled : kStatusOk;
+}
+
+void CopyJobCore::appendPlaylist(const QString& outputName) {
+    if (save_.playlist && !outputName.isEmpty())
+        AppendPlaylistLine(save_.playlistPath, outputName);
+}
+
+void CopyJobCore::resetTrackClock() {
+    trackStart_ = Clock::now();
+    trackDone_ = 0;
+    sinceUpdate_ = 0;
+    env_.observer.ResetTrackTime();
+}
+
+void CopyJobCore::addProgress(double sectors, double trackLength, double trackScale,
+                              double trackBase) {
+    sinceUpdate_ += sectors;
+    if (sinceUpdate_ <= 10)
+        return;
+    sinceUpdate_ = 0;
+    const double trackPercent =
+        trackLength > 0 ? trackDone_ * trackScale / trackLength + trackBase : 100;
+    totalPercent_ = totalSectors_ > 0 ? jobDone_ * 100 / totalSectors_ : 100;
+    env_.observer.ShowProgress({std::min(trackPercent, 100.0), std::min(totalPercent_, 100.0)});
+
+    const auto now = Clock::now();
+    const int64_t second =
+        std::chrono::duration_cast<std::chrono::seconds>(now - jobStart_).count();
+    if (second == lastSecond_)
+        return;
+    lastSecond_ = second;
+    const auto ms = [&](Clock::time_point from) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - from).count();
+    };
+    TimesInfo times;
+    times.trackElapsed = static_cast<uint32_t>(ms(trackStart_) / 1000);
+    times.trackSpeed = ReadSpeed(trackDone_, ms(trackStart_));
+    times.trackRemaining = RemainingSeconds(trackLength, trackDone_, times.trackSpeed);
+    times.totalElapsed = static_cast<uint32_t>(ms(jobStart_) / 1000);
+    times.totalSpeed = ReadSpeed(jobDone_, ms(jobStart_));
+    times.totalRemaining = RemainingSeconds(totalSectors_, jobDone_, times.totalSpeed);
+    env_.observer.ShowTimes(times);
+}
+
+void CopyJobCore::showProgress(double trackPercent) {
+    env_.observer.ShowProgress({trackPercent, totalPercent_});
+}
+
+} // namespace vx

@@ -1,0 +1,234 @@
+#include "rip/copy_thread.h"
+
+#include <QFile>
+#include <new>
+
+#include "cd/msf.h"
+#include "encode/dsp_blocks.h"
+#include "encode/normalizer.h"
+#include "encode/wave_format.h"
+#include "encode/wave_writer.h"
+#include "metadata/id3_tags.h"
+#include "rip/job_status.h"
+#include "rip/path_helpers.h"
+
+namespace vx {
+
+TCopyThread::~TCopyThread() {
+    RequestStop();
+    Wait(); // before the members the thread uses go
+}
+
+void TCopyThread::Execute() {
+    beginJob();
+    for (CTRACKINFO& t : disc_.tracks) {
+        if (!t.selected)
+            continue;
+        announceTrack(t, true);
+        const double before = jobDone_;
+        const uint32_t status = ExtractTrack(t);
+        endTrack(status, before, t);
+        if (IsFatalStatus(status))
+            break;
+    }
+    finishJob();
+}
+
+// The first pass of on-the-fly normalising: the track's loudest sample.
+uint32_t TCopyThread::scanPeak(Output& out, uint32_t start, uint32_t end) {
+    const double length = end - start;
+    resetTrackClock();
+    for (;;) {
+        if (StopRequested()) {
+            stopReading();
+            return kStatusCancelled;
+        }
+        CDRDATA* block = nextBlock();
+        if (!block || block->failed) {
+            stopReading();
+            return kStatusReadError;
+        }
+        out.peak = std::max(out.peak, PeakLevel(block->buffer, block->dataBytes));
+        const double sectors = block->dataBytes / double(kSectorBytes);
+        const bool last = block->last;
+        env_.drive.ReleaseBlock(block);
+        trackDone_ += sectors;
+        jobDone_ += sectors / 2;
+        if (out.peak == 32767) { // full scale already: the rest cannot be louder
+            jobDone_ += (length - trackDone_) / 2;
+            trackDone_ = length;
+            break;
+        }
+        addProgress(sectors, length, 50, 0);
+        if (last)
+            break;
+    }
+    stopReading();
+    if (uint32_t r = startReading(start, end))
+        return r;
+    out.scale = out.peak != 0;
+    out.gain = NormalizeGain(static_cast<int>(save_.normalizePercent), out.peak);
+    return kStatusOk;
+}
+
+uint32_t TCopyThread::normalizeWaveFile(Output& out, const CTRACKINFO& t) {
+    env_.observer.SetFilterStatus(QStringLiteral("Normalizing..."));
+    env_.observer.SetCancelEnabled(false);
+    try {
+        CNormalizer normalizer(t.outputPath.toUtf8().constData(),
+                               static_cast<int>(save_.normalizePercent));
+        normalizer.SetPeak(out.peak);
+        normalizer.Normalize([&](int percent) {
+            out.level = percent;
+            env_.observer.SetFilterBar(percent);
+        });
+        env_.observer.SetFilterBar(out.level);
+    } catch (const XNormalizer& e) {
+        env_.observer.SetCancelEnabled(true);
+        QFile::remove(t.outputPath);
+        return StatusFromNormalizer(e.code);
+    }
+    env_.observer.SetCancelEnabled(true);
+    return kStatusOk;
+}
+
+uint32_t TCopyThread::encodeWaveFile(const CTRACKINFO& t, QString& outputName) {
+    env_.observer.SetFilterStatus(QStringLiteral("Encoding..."));
+    env_.observer.AppendStatus(QString());
+    env_.observer.ShowStatusLine(QStringLiteral("Encoding %1...").arg(t.title));
+    EncoderHost& host = env_.encoders;
+    const uint32_t index = save_.encoderIndex;
+    const int sub = static_cast<int>(save_.subformatIndex);
+    const int file = static_cast<int>(save_.fileFormatIndex);
+    CopyJobObserver& observer = env_.observer;
+    auto progress = [this, &observer](float percent, intptr_t) {
+        observer.SetFilterBar(static_cast<int>(percent));
+        return !StopRequested();
+    };
+    QByteArray tag;
+    int r;
+    if (save_.id3v2 && host.HasInitCompress2(index) && BuildId3v2Block(t.song, tag))
+        r = host.EncodeWaveFileWithTag(index, t.outputPath, 0, sub, file, progress, 0, true,
+                                       &outputName, tag, save_.stripSilence, stop_.get());
+    else if ((save_.id3v1 || save_.id3v2) && host.HasInitCompress3(index))
+        r = host.EncodeWaveFileWithFields(index, t.outputPath, 0, sub, file, progress, 0, true,
+                                          &outputName, t.song, save_.stripSilence, stop_.get());
+    else
+        r = host.EncodeWaveFile(index, t.outputPath, 0, sub, file, progress, 0, true, &outputName,
+                                save_.stripSilence, stop_.get());
+    return StatusFromWholeFileEncode(r);
+}
+
+uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
+    Output out;
+    out.trackAtOnce = !save_.onTheFly;
+    if (uint32_t r = initFader(out))
+        return r;
+    trackSkips_ = trackSyncFailures_ = 0;
+    if (out.trackAtOnce) {
+        env_.observer.SetFilterBar(0);
+        env_.observer.SetFilterStatus(QString());
+    }
+    uint32_t start = 0, end = 0;
+    if (!trackRange(t, start, end))
+        return kStatusInvalidParameters;
+    const double length = end - start;
+    if (uint32_t r = startReading(start, end))
+        return r;
+    if (!save_.soundCard)
+        CreateFolderPath(t.outputPath);
+
+    if (out.trackAtOnce) {
+        try {
+            out.wave = std::make_unique<CWaveWriter>(t.outputPath.toUtf8().constData(), true);
+            const tWAVEFORMATEX format = CdAudioFormat();
+            out.wave->WriteHeader(&format);
+        } catch (const XWaveWriter& e) {
+            stopReading();
+            abandonOutput(out);
+            return StatusFromWaveWriter(e.code);
+        } catch (const std::bad_alloc&) {
+            stopReading();
+            abandonOutput(out);
+            return kStatusOutOfMemory;
+        }
+    } else {
+        if (save_.normalize)
+            if (uint32_t r = scanPeak(out, start, end))
+                return r;
+        if (uint32_t r = openEncoder(out, t)) {
+            stopReading();
+            return r;
+        }
+    }
+
+    const double jobShare = save_.normalize ? 0.5 : 1.0;
+    const bool secondPass = !out.trackAtOnce && save_.normalize;
+    resetTrackClock();
+    if (out.trackAtOnce && save_.normalize)
+        env_.observer.SetFilterStatus(QStringLiteral("Finding maximum peak level..."));
+
+    auto fail = [&](uint32_t status) {
+        abandonOutput(out);
+        stopReading();
+        return status;
+    };
+    if (save_.keepLeading)
+        if (uint32_t r = writeSilence(out, save_.leadingSilence))
+            return fail(r);
+
+    for (;;) {
+        if (StopRequested())
+            return fail(kStatusCancelled);
+        CDRDATA* block = nextBlock();
+        if (!block || block->failed)
+            return fail(kStatusReadError);
+        if (save_.channelWord & kChannelCopyOnly)
+            CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
+        const uint32_t r = writeBlock(out, block->buffer, block->dataBytes);
+        const double sectors = block->dataBytes / double(kSectorBytes);
+        const bool last = block->last;
+        env_.drive.ReleaseBlock(block);
+        if (r)
+            return fail(r);
+        trackDone_ += sectors;
+        jobDone_ += sectors * jobShare;
+        addProgress(sectors, length, secondPass ? 50 : 100, secondPass ? 50 : 0);
+        if (last)
+            break;
+    }
+    if (uint32_t r = finishFader(out))
+        return fail(r);
+    showProgress(100);
+    if (save_.keepTrailing)
+        if (uint32_t r = writeSilence(out, save_.trailingSilence))
+            return fail(r);
+    stopReading();
+
+    QString outputName;
+    if (out.trackAtOnce) {
+        try {
+            out.wave->Close();
+        } catch (const XWaveWriter& e) {
+            abandonOutput(out);
+            return StatusFromWaveWriter(e.code);
+        }
+        out.wave.reset();
+        if (save_.normalize)
+            if (uint32_t r = normalizeWaveFile(out, t))
+                return r;
+        if (uint32_t r = encodeWaveFile(t, outputName))
+            return r;
+    } else if (uint32_t r = closeEncoder(out, outputName)) {
+        return r;
+    }
+
+    if (uint32_t r = tagOutput(t, outputName, out.trackAtOnce))
+        return r;
+    if (uint32_t r = runCommand(t, outputName))
+        return r;
+    appendPlaylist(outputName);
+    return kStatusOk;
+}
+
+} // namespace vx

@@ -1,0 +1,120 @@
+#include "rip/copy_thread2.h"
+
+#include "cd/msf.h"
+#include "encode/dsp_blocks.h"
+#include "rip/job_status.h"
+#include "rip/path_helpers.h"
+
+namespace vx {
+
+TCopyThread2::~TCopyThread2() {
+    RequestStop();
+    Wait();
+}
+
+void TCopyThread2::Execute() {
+    beginJob();
+    CTRACKINFO* first = nullptr;
+    CTRACKINFO* last = nullptr;
+    for (CTRACKINFO& t : disc_.tracks) {
+        if (!t.selected)
+            continue;
+        if (!first)
+            first = &t;
+        last = &t;
+    }
+    if (first) {
+        for (CTRACKINFO& t : disc_.tracks) {
+            if (t.selected && &t != first) {
+                t.outputPath = first->outputPath;
+                t.song = first->song;
+            }
+        }
+    }
+    for (CTRACKINFO& t : disc_.tracks) {
+        if (!t.selected)
+            continue;
+        announceTrack(t, &t == first);
+        const double before = jobDone_;
+        const uint32_t status = ExtractTrack(t, &t == first, &t == last);
+        endTrack(status, before, t);
+        if (status != kStatusOk)
+            break;
+    }
+    abandonOutput(out_); // a failed job leaves no partial file
+    finishJob();
+}
+
+uint32_t TCopyThread2::ExtractTrack(CTRACKINFO& t, bool first, bool last) {
+    Output& out = out_;
+    if (first)
+        if (uint32_t r = initFader(out))
+            return r;
+    trackSkips_ = trackSyncFailures_ = 0;
+    uint32_t start = 0, end = 0;
+    if (!trackRange(t, start, end))
+        return kStatusInvalidParameters;
+    const double length = end - start;
+    if (uint32_t r = startReading(start, end))
+        return r;
+    if (!save_.soundCard)
+        CreateFolderPath(t.outputPath);
+    if (first)
+        if (uint32_t r = openEncoder(out, t)) {
+            stopReading();
+            return r;
+        }
+
+    auto fail = [&](uint32_t status) {
+        abandonOutput(out);
+        stopReading();
+        return status;
+    };
+    resetTrackClock();
+    if (save_.keepLeading)
+        if (uint32_t r = writeSilence(out, save_.leadingSilence))
+            return fail(r);
+    for (;;) {
+        if (StopRequested())
+            return fail(kStatusCancelled);
+        CDRDATA* block = nextBlock();
+        if (!block || block->failed)
+            return fail(kStatusReadError);
+        if (save_.channelWord & kChannelCopyOnly)
+            CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
+        const uint32_t r = writeBlock(out, block->buffer, block->dataBytes);
+        const double sectors = block->dataBytes / double(kSectorBytes);
+        const bool lastBlock = block->last;
+        env_.drive.ReleaseBlock(block);
+        if (r)
+            return fail(r);
+        trackDone_ += sectors;
+        jobDone_ += sectors;
+        addProgress(sectors, length, 100, 0);
+        if (lastBlock)
+            break;
+    }
+    if (save_.keepTrailing)
+        if (uint32_t r = writeSilence(out, save_.trailingSilence))
+            return fail(r);
+
+    QString outputName;
+    if (last) {
+        if (uint32_t r = finishFader(out))
+            return fail(r);
+        if (uint32_t r = closeEncoder(out, outputName)) {
+            stopReading();
+            return r;
+        }
+    }
+    stopReading();
+    if (last) {
+        if (uint32_t r = tagOutput(t, outputName, false))
+            return r;
+        if (uint32_t r = runCommand(t, outputName))
+            return r;
+    }
+    return kStatusOk;
+}
+
+} // namespace vx

@@ -1,0 +1,23 @@
+#pragma once
+// The single-file extraction job: the selected tracks, one after another, into one file
+// named and tagged after the first of them. Always encoded on the fly, never normalised.
+
+#include "rip/copy_job_core.h"
+
+namespace vx {
+
+class TCopyThread2 : public CopyJobCore {
+public:
+    using CopyJobCore::CopyJobCore;
+    ~TCopyThread2() override;
+
+protected:
+    void Execute() override;
+
+private:
+    uint32_t ExtractTrack(CTRACKINFO& t, bool first, bool last);
+
+    Output out_; // one encoder and one fader across the tracks
+};
+
+} // namespace vx

@@ -1,0 +1,58 @@
+#pragma once
+// The ripper page's option controls as one record: what the rip command reads besides the
+// track list. The page fills it from its controls, the command line from the settings
+// store and its flags.
+
+#include <QString>
+
+#include "rip/output_paths.h"
+#include "rip/reserved_characters.h"
+
+namespace vx {
+
+class TSettings;
+
+struct RipOptions {
+    QString outputFolder;
+    QString fileTemplate;
+    CopyMode copyMode = CopyMode::OnTheFly;
+    NamingOptions naming;
+
+    bool normalize = false;
+    uint32_t normalizePercent = 100;
+    bool stripSilence = false;
+    bool keepLeading = false;
+    bool keepTrailing = false;
+    uint32_t leadingSilence = 5; // tenths of a second, 1-20
+    uint32_t trailingSilence = 5;
+    uint32_t channelIndex = 0; // 0 left, 1 right
+    bool copyOnlyChannel = false;
+    uint32_t fadeInTenths = 0; // 0 = off
+    uint32_t fadeOutTenths = 0;
+
+    bool setTrackRange = false;
+    QString trackStart = QStringLiteral("00:00.00");
+    QString trackLength = QStringLiteral("01:00.00");
+
+    bool runCommand = false;
+    QString command;
+    bool waitForCommand = false;
+    bool deleteOutput = false;
+
+    bool id3v1 = true;
+    bool id3v2 = true;
+    bool playlist = false;
+
+    bool windowsFormat = false;
+    bool soundCard = false;
+    uint32_t encoderIndex = 0;
+    uint32_t subformatIndex = 0;
+    QString encoderName;
+    QString subformatName;
+    QString fileFormatName;
+};
+
+// The saved state of the ripper page's controls.
+RipOptions LoadRipOptions(const TSettings& settings);
+
+} // namespace vx

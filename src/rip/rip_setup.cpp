@@ -1,0 +1,162 @@
+#include "rip/rip_setup.h"
+
+#include "app/settings.h"
+#include "rip/msf_field.h"
+
+namespace vx {
+namespace {
+
+int countSelected(const TrackListModel& list) {
+    int n = 0;
+    for (const TrackRow& row : list.rows)
+        n += row.selected ? 1 : 0;
+    return n;
+}
+
+void fillTrack(CTRACKINFO& t, const TrackRow& row, uint32_t number, const CDDA_TOC_ENTRY& e,
+               const DiscFields& disc) {
+    t.title = row.caption;
+    t.selected = row.selected;
+    t.start = e.startLba;
+    t.length = e.lengthSectors;
+    t.startMinute = e.startMinute;
+    t.startSecond = e.startSecond;
+    t.startFrame = e.startFrame;
+    t.lengthMinutes = e.lengthMinutes;
+    t.lengthSeconds = e.lengthSeconds;
+    t.lengthFrames = e.lengthFrames;
+    t.followedByData = false;
+    t.trackNumber = number;
+    t.song = CSongInfo{};
+    t.song.title = row.caption;
+    t.song.number = number;
+    t.song.artist = row.artist;
+    t.song.album = disc.album;
+    t.song.year = disc.year;
+    t.song.genre = disc.genre;
+    t.song.comment = disc.extendedText;
+}
+
+void fillOptions(CSAVESETTINGS& s, const RipOptions& o, const TSettings& settings,
+                 const QString& drive) {
+    s.id3v1 = o.id3v1;
+    s.id3v2 = o.id3v2;
+    s.channelWord = (o.channelIndex & kChannelRight) | (o.copyOnlyChannel ? kChannelCopyOnly : 0);
+    // Normalising is not offered in single-file output.
+    s.normalize = o.normalize && o.copyMode != CopyMode::SingleFile;
+    s.normalizePercent = o.normalizePercent;
+    s.stripSilence = o.stripSilence;
+    s.keepLeading = o.keepLeading;
+    s.keepTrailing = o.keepTrailing;
+    s.leadingSilence = o.leadingSilence;
+    s.trailingSilence = o.trailingSilence;
+    s.fadeIn = o.fadeInTenths;
+    s.fadeOut = o.fadeOutTenths;
+    s.encoderIndex = o.encoderIndex;
+    s.subformatIndex = o.subformatIndex;
+    s.fileFormatIndex = 0;
+    s.onTheFly = o.copyMode != CopyMode::TrackAtOnce;
+    s.singleFile = o.copyMode == CopyMode::SingleFile;
+    s.encoderName = o.encoderName;
+    s.subformatName = o.subformatName;
+    s.fileFormatName = o.fileFormatName;
+    s.windowsFormat = o.windowsFormat;
+    if (s.windowsFormat)
+        s.encoderIndex = kWindowsFormatEncoder;
+    s.runCommand = o.runCommand;
+    s.waitForCommand = o.waitForCommand;
+    s.deleteOutput = o.deleteOutput;
+    s.command = o.command;
+    s.soundCard = o.soundCard && !o.windowsFormat;
+    s.sectorsPerRead = static_cast<uint32_t>(settings.Read(drive, codes::SectorsPerRead));
+    s.readMode = static_cast<ReadMode>(settings.Read(drive, codes::ReadModeCode));
+    s.offsetsOn = settings.Read(drive, codes::ApplyOffsets);
+    s.startOffset = settings.Read(drive, codes::TrackOffsetStart);
+    s.endOffset = settings.Read(drive, codes::TrackOffsetEnd);
+    s.swapChannels = settings.Read(drive, codes::SwapChannels);
+    s.swapByteOrder = settings.Read(drive, codes::SwapByteOrder);
+    s.noOverflowCheck = settings.Read(drive, codes::NoOverflowCheck);
+}
+
+} // namespace
+
+bool ListIsCompilation(const TrackListModel& list) {
+    for (const TrackRow& row : list.rows)
+        if (row.artist != list.rows.front().artist)
+            return true;
+    return false;
+}
+
+RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions& options,
+                     const TSettings& settings, const QString& driveName) {
+    RipSetup result;
+    if (list.rows.empty())
+        return result;
+
+    auto job = std::make_unique<RipJob>();
+    CDISCINFO& disc = job->disc;
+    disc.compilation = ListIsCompilation(list);
+    disc.wholeDisc = true;
+
+    if (countSelected(list) == 0)
+        for (TrackRow& row : list.rows)
+            row.selected = true;
+    for (TrackRow& row : list.rows)
+        if (row.image == kTrackImageData)
+            row.selected = false;
+    if (countSelected(list) == 0)
+        return result;
+
+    const uint32_t first = toc.firstTrack, last = toc.lastTrack;
+    disc.discStart = toc.entries[first].startLba;
+    disc.discLength = toc.entries[0].startLba - disc.discStart;
+    disc.firstIndex = first - 1;
+    disc.lastIndex = last - 1;
+
+    for (size_t p = 0; p < list.rows.size() && first + p <= last; ++p) {
+        const TrackRow& row = list.rows[p];
+        const uint32_t n = first + row.trackIndex;
+        if (n < 1 || n > last)
+            continue;
+        fillTrack(disc.tracks[n - 1], row, n, toc.entries[n], list.disc);
+        if (!row.selected && row.image != kTrackImageData)
+            disc.wholeDisc = false;
+    }
+    if ((toc.entries[last].flags & CDDA_TRACK_FLAG_DATA) && last > 1)
+        disc.tracks[last - 2].followedByData = true;
+
+    if (auto message = AssignTrackOutputPaths(disc, options.outputFolder, options.fileTemplate,
+                                              options.copyMode, options.naming)) {
+        result.outcome = RipSetup::Outcome::Refused;
+        result.message = *message;
+        return result;
+    }
+
+    CSAVESETTINGS& save = job->save;
+    if (options.playlist) {
+        for (const CTRACKINFO& t : disc.tracks) {
+            if (t.selected) {
+                save.playlist = true;
+                save.playlistPath =
+                    PlaylistPath(t.outputPath, t.song, disc.compilation, options.naming);
+                break;
+            }
+        }
+    }
+    fillOptions(save, options, settings, driveName);
+
+    if (options.setTrackRange) {
+        const uint32_t start = MsfToFrames(ParseMsfField(options.trackStart).value_or(Msf{}));
+        const uint32_t length = MsfToFrames(ParseMsfField(options.trackLength).value_or(Msf{}));
+        for (CTRACKINFO& t : disc.tracks) {
+            t.start += start;
+            t.length = length;
+        }
+    }
+
+    result.outcome = RipSetup::Outcome::Ready;
+    result.job = std::move(job);
+    return result;
+}
+
+} // namespace vx

@@ -1,0 +1,39 @@
+#pragma once
+// The copy command: turns the track list and the option controls into one job's records,
+// after checking the output folder and the file names.
+
+#include <QString>
+#include <memory>
+
+#include "cd/records.h"
+#include "cd/track_list.h"
+#include "rip/rip_options.h"
+
+namespace vx {
+
+class TSettings;
+
+struct RipJob {
+    CDISCINFO disc;
+    CSAVESETTINGS save;
+};
+
+struct RipSetup {
+    enum class Outcome {
+        Ready,   // job holds the records
+        Nothing, // an empty list, or only data tracks: nothing happens
+        Refused  // message says why (shown with the caption "Message")
+    };
+    Outcome outcome = Outcome::Nothing;
+    QString message;
+    std::unique_ptr<RipJob> job;
+};
+
+// Selects every row when none is, and deselects data tracks (changes the list keeps).
+RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions& options,
+                     const TSettings& settings, const QString& driveName);
+
+// True when the artist column differs between any two rows.
+bool ListIsCompilation(const TrackListModel& list);
+
+} // namespace vx

@@ -1,0 +1,271 @@
+// vexcord-cli rip end to end on generated images: exact samples in every copy mode and the
+// reading modes, the DSP options measured on the output, and every failure path.
+
+#include <csignal>
+#include <thread>
+
+#include "rip_fixture.h"
+
+namespace {
+
+using namespace vx;
+using namespace vx::test;
+
+class RipCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disc = ThreeTrackDisc();
+        cue = WriteDisc(disc);
+        out = MakeTempFolder("out");
+    }
+
+    // A WAV rip named "<number>" with no tags and no network.
+    CliRun rip(QStringList extra, const QString& device = {}) {
+        QStringList args{"rip",         "-d",          device.isEmpty() ? cue : device,
+                         "-o",          out,           "-t",
+                         "<number>",    "-e",          "wav",
+                         "--no-freedb", "--no-cdtext", "--no-id3v1",
+                         "--no-id3v2",  "--json"};
+        args += extra;
+        return Cli(args);
+    }
+
+    image::ImageDisc disc;
+    QString cue, out;
+};
+
+TEST_F(RipCli, EveryCopyModeAndReadModeGivesTheImagesSamples) {
+    struct Case {
+        const char* mode;
+        const char* readMode;
+    };
+    const Case cases[] = {{"on-the-fly", "0"},    {"on-the-fly", "1"},    {"on-the-fly", "3"},
+                          {"track-at-once", "0"}, {"track-at-once", "1"}, {"track-at-once", "3"}};
+    for (const Case& c : cases) {
+        out = MakeTempFolder("exact");
+        const CliRun r = rip({"--mode", c.mode, "--read-mode", c.readMode});
+        ASSERT_EQ(r.exitCode, 0) << c.mode << c.readMode << r.err.toStdString();
+        ASSERT_EQ(FilesBelow(out), (QStringList{"01.wav", "02.wav", "03.wav"}));
+        for (int t = 0; t < 3; ++t)
+            EXPECT_TRUE(WavData(out + QString::asprintf("%02d.wav", t + 1)) == TrackAudio(disc, t))
+                << c.mode << " read mode " << c.readMode << " track " << t + 1;
+    }
+}
+
+TEST_F(RipCli, SingleFileHoldsTheSelectedTracksBackToBackNamedAsTheFirst) {
+    const CliRun r = rip({"--mode", "single", "--tracks", "1,3", "-t", "<number> <title>",
+                          "--title", "1=First", "--title", "3=Third"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(FilesBelow(out), QStringList{"01 First.wav"});
+    EXPECT_TRUE(WavData(out + "01 First.wav") == TrackAudio(disc, 0) + TrackAudio(disc, 2));
+}
+
+TEST_F(RipCli, SameSamplesAsCdParanoia) {
+    const QString ref = out + "ref.wav";
+    const CliRun p = RunProgram("cd-paranoia", {"-d", cue, "-w", "2", ref});
+    ASSERT_EQ(p.exitCode, 0) << p.err.toStdString();
+    out = MakeTempFolder("vs");
+    ASSERT_EQ(rip({"--tracks", "2"}).exitCode, 0);
+    EXPECT_TRUE(WavData(out + "02.wav") == WavData(ref));
+}
+
+// What each DSP option does, measured on the ripped samples of track 1.
+TEST_F(RipCli, DspOptionsThroughARealRip) {
+    const QByteArray src = TrackAudio(disc, 0);
+    const size_t frames = size_t(src.size()) / 4;
+    auto frame = [](const QByteArray& pcm, size_t i) {
+        return std::pair{SampleAt(pcm, 2 * i), SampleAt(pcm, 2 * i + 1)};
+    };
+
+    out = MakeTempFolder("lead");
+    ASSERT_EQ(rip({"--tracks", "1", "--lead-silence", "0.5", "--trail-silence", "0.2"}).exitCode,
+              0);
+    EXPECT_TRUE(WavData(out + "01.wav") == QByteArray(88200, 0) + src + QByteArray(35280, 0));
+
+    out = MakeTempFolder("left");
+    ASSERT_EQ(rip({"--tracks", "1", "--channel", "left"}).exitCode, 0);
+    QByteArray pcm = WavData(out + "01.wav");
+    ASSERT_EQ(size_t(pcm.size()), frames * 4);
+    for (size_t i = 0; i < frames; i += 997) {
+        EXPECT_EQ(frame(pcm, i).first, frame(src, i).second) << i; // right copied over left
+        EXPECT_EQ(frame(pcm, i).second, frame(src, i).second) << i;
+    }
+
+    out = MakeTempFolder("swap");
+    ASSERT_EQ(rip({"--tracks", "1", "--swap-channels"}).exitCode, 0);
+    pcm = WavData(out + "01.wav");
+    for (size_t i = 0; i < frames; i += 997)
+        EXPECT_EQ(frame(pcm, i), std::pair(frame(src, i).second, frame(src, i).first)) << i;
+
+    out = MakeTempFolder("bytes");
+    ASSERT_EQ(rip({"--tracks", "1", "--swap-bytes"}).exitCode, 0);
+    pcm = WavData(out + "01.wav");
+    for (qsizetype i = 0; i < src.size(); i += 2 * 499)
+        EXPECT_EQ(pcm[i], src[i + 1]) << i;
+
+    for (const char* mode : {"on-the-fly", "track-at-once"}) {
+        out = MakeTempFolder("norm");
+        ASSERT_EQ(rip({"--tracks", "3", "--normalize", "50", "--mode", mode}).exitCode, 0);
+        pcm = WavData(out + "03.wav");
+        int peak = 0;
+        for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+            peak = std::max(peak, std::abs(int(SampleAt(pcm, size_t(i)))));
+        EXPECT_NEAR(peak, 16383, 2) << mode;
+    }
+
+    out = MakeTempFolder("fade");
+    ASSERT_EQ(rip({"--tracks", "1", "--fade-in", "0.5", "--fade-out", "0.5"}).exitCode, 0);
+    pcm = WavData(out + "01.wav");
+    ASSERT_EQ(pcm.size(), src.size());
+    EXPECT_EQ(frame(pcm, 0), (std::pair<int16_t, int16_t>(0, 0)));
+    EXPECT_EQ(frame(pcm, frames / 2), frame(src, frames / 2)); // the middle is untouched
+    EXPECT_LE(std::abs(frame(pcm, frames - 1).first), 1);
+
+    out = MakeTempFolder("strip");
+    ASSERT_EQ(rip({"--tracks", "2", "--strip-silence"}).exitCode, 0);
+    pcm = WavData(out + "02.wav");
+    EXPECT_LT(pcm.size(), TrackAudio(disc, 1).size() - 30 * 2352);
+    EXPECT_NE(frame(pcm, 0), (std::pair<int16_t, int16_t>(0, 0)));
+
+    out = MakeTempFolder("offsets");
+    ASSERT_EQ(rip({"--tracks", "2", "--offsets", "10,-10"}).exitCode, 0);
+    const QByteArray whole = TrackAudio(disc, 0) + TrackAudio(disc, 1) + TrackAudio(disc, 2);
+    EXPECT_TRUE(WavData(out + "02.wav") == whole.mid((150 + 10) * 2352, 100 * 2352));
+
+    out = MakeTempFolder("range");
+    ASSERT_EQ(rip({"--tracks", "1", "--start", "00:00.10", "--length", "00:00.20"}).exitCode, 0);
+    EXPECT_TRUE(WavData(out + "01.wav") == src.mid(10 * 2352, 20 * 2352));
+}
+
+TEST_F(RipCli, UnreadableSectorFailsOnlyItsTrackAndLeavesNoFile) {
+    const QString sim = "sim:" + cue + "?error=200-205";
+    const CliRun r = rip({}, sim);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(FilesBelow(out), (QStringList{"01.wav", "03.wav"}));
+    EXPECT_TRUE(r.texts().contains("Failed (Read error)")) << r.out.toStdString();
+    EXPECT_TRUE(r.texts().contains("Done, 2 track(s) were successfully extracted, 1 failed"));
+    for (const char* mode : {"track-at-once", "single"}) {
+        out = MakeTempFolder("err");
+        const CliRun again = rip({"--mode", mode}, sim);
+        EXPECT_EQ(again.exitCode, 1);
+        const QStringList expected =
+            mode == QString("single") ? QStringList{} : QStringList{"01.wav", "03.wav"};
+        EXPECT_EQ(FilesBelow(out), expected);
+    }
+}
+
+TEST_F(RipCli, OutputThatCannotBeCreatedFailsEachTrack) {
+    QFile blocker(out + "blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CliRun fly = rip({"-o", out + "blocked/sub"});
+    EXPECT_EQ(fly.exitCode, 1);
+    EXPECT_EQ(fly.texts().count("Failed (ACD - File creation error)"), 3) << fly.out.toStdString();
+    const CliRun tao = rip({"-o", out + "blocked/sub", "--mode", "track-at-once"});
+    EXPECT_EQ(tao.texts().count("Failed (File creation error)"), 3) << tao.out.toStdString();
+}
+
+TEST_F(RipCli, TrackEndingBeforeItStartsStopsTheJob) {
+    const CliRun r = rip({"--offsets", "150,-150"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.texts().count("Failed (Invalid parameters)"), 1); // the job stops at once
+    EXPECT_TRUE(FilesBelow(out).isEmpty());
+}
+
+// A full disk: the shell gives the rip a file-size limit, as a nearly full disk would.
+TEST_F(RipCli, FullDiskStopsTheJobAndLeavesNoPartialFile) {
+    for (const char* mode : {"track-at-once", "on-the-fly"}) {
+        out = MakeTempFolder("full");
+        const QString command =
+            QString("trap '' XFSZ; ulimit -f 400; exec '%1' rip -d '%2' -o '%3' -t '<number>' -e "
+                    "wav --no-freedb --no-cdtext --no-id3v1 --no-id3v2 --json --mode %4")
+                .arg(CliPath(), cue, out, mode);
+        const CliRun r = RunProgram("sh", {"-c", command});
+        EXPECT_EQ(r.exitCode, 1) << mode << r.err.toStdString();
+        const QStringList texts = r.texts();
+        const QString expected = mode == QString("track-at-once")
+                                     ? "Failed (Write error, disk full?)"
+                                     : "Failed (ACD - Write error, disk full?)";
+        EXPECT_EQ(texts.count(expected), 1) << mode << r.out.toStdString();
+        EXPECT_TRUE(FilesBelow(out).isEmpty()) << FilesBelow(out).join(' ').toStdString();
+    }
+}
+
+TEST_F(RipCli, InterruptCancelsCleanly) {
+    for (const char* mode : {"on-the-fly", "track-at-once"}) {
+        out = MakeTempFolder("cancel");
+        QProcess p;
+        p.start(CliPath(), {"rip", "-d", "sim:" + cue + "?slow=40", "-o", out, "-t", "<number>",
+                            "-e", "wav", "--no-freedb", "--no-cdtext", "--json", "--mode", mode});
+        ASSERT_TRUE(p.waitForStarted());
+        QByteArray seen;
+        while (!seen.contains("\"event\":\"progress\"") && p.waitForReadyRead(10000))
+            seen += p.readAllStandardOutput();
+        ::kill(pid_t(p.processId()), SIGINT);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        seen += p.readAllStandardOutput();
+        EXPECT_EQ(p.exitCode(), 1) << mode;
+        EXPECT_TRUE(seen.contains("Cancelled")) << seen.constData();
+        EXPECT_TRUE(FilesBelow(out).isEmpty()) << mode << FilesBelow(out).join(' ').toStdString();
+    }
+}
+
+// A title is data: it neither leaves the output folder nor changes the command's arguments.
+TEST_F(RipCli, HostileTitleStaysInTheFolderAndIsOneArgument) {
+    const QString title = "a\"; $(touch pwned); `touch pwned2` ../../x";
+    const CliRun r = rip({"--tracks", "2", "-t", "<title>", "--title", "2=" + title, "--exec",
+                          "cp <filename1> <filename2>.copy", "--wait"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << r.out.toStdString();
+    const QStringList files = FilesBelow(out);
+    ASSERT_EQ(files.size(), 2) << files.join('|').toStdString();
+    EXPECT_TRUE(files.contains("a; $(touch pwned); `touch pwned2` ....x.wav"))
+        << files.join('|').toStdString();
+    EXPECT_TRUE(files.contains("a; $(touch pwned); `touch pwned2` ....x.copy"));
+    EXPECT_FALSE(QFile::exists(out + "pwned"));
+    EXPECT_FALSE(QFile::exists("pwned"));
+    const QStringList texts = r.texts();
+    EXPECT_TRUE(texts.contains("Waiting the external command to complete..."));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith("Launching external command: (cp ");
+    }));
+}
+
+TEST_F(RipCli, PlaylistTagsAndStatusLines) {
+    const CliRun r = Cli({"rip", "-d", cue, "-o", out, "-e", "flac", "--cdtext", "--no-freedb",
+                          "--m3u", "--mode", "track-at-once", "--normalize", "90", "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString folder = out + "Test Band - Test Album/";
+    QFile m3u(folder + "Test Band - Test Album.m3u");
+    ASSERT_TRUE(m3u.open(QIODevice::ReadOnly));
+    EXPECT_EQ(m3u.readAll(), QByteArray("01. Loud.flac\r\n02. Framed.flac\r\n03. Quiet.flac\r\n"));
+    const QStringList texts = r.texts();
+    for (const char* t : {"Initializing...", "Extracting Loud...", "Finding maximum peak level...",
+                          "Normalizing...", "Encoding...", "Encoding Loud...",
+                          "Done, track(s) were successfully extracted"})
+        EXPECT_TRUE(texts.contains(t)) << t;
+    const CliRun probe =
+        RunProgram("ffprobe", {"-v", "error", "-show_entries", "format_tags=title,artist,album",
+                               "-of", "compact", folder + "02. Framed.flac"});
+    EXPECT_TRUE(probe.out.contains("Framed")) << probe.out.toStdString();
+    EXPECT_TRUE(probe.out.contains("Test Album"));
+}
+
+TEST_F(RipCli, DryRunAndBadArguments) {
+    const CliRun dry = Cli({"rip", "-d", cue, "-o", out, "-e", "flac", "-t", "<number>",
+                            "--no-freedb", "--dry-run", "--tracks", "2-3"});
+    EXPECT_EQ(dry.exitCode, 0);
+    EXPECT_EQ(dry.out, out + "02.flac\n" + out + "03.flac\n");
+    EXPECT_TRUE(FilesBelow(out).isEmpty());
+    const QStringList bad[] = {
+        {"--tracks", "0"},       {"--mode", "fast"},     {"--normalize", "0"},
+        {"--read-mode", "5"},    {"--offsets", "200,0"}, {"--channel", "mid"},
+        {"--start", "00:01.00"}, {"-e", "nosuchcodec"},  {"--wait"},
+        {"--lead-silence", "3"}, {"-o", "relative"}};
+    for (const QStringList& extra : bad) {
+        const CliRun r = rip(extra);
+        EXPECT_EQ(r.exitCode, 2) << extra.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+} // namespace
