@@ -269,3 +269,28 @@ TEST_F(RipCli, DryRunAndBadArguments) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace vx;
+using namespace vx::test;
+
+TEST(RipCliTexts, WavTaggingAndACommandThatCannotStart) {
+    const image::ImageDisc disc = ThreeTrackDisc();
+    const QString cue = WriteDisc(disc);
+    const QString out = MakeTempFolder("tag");
+    const CliRun r = Cli({"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", "wav", "--no-freedb",
+                          "--cdtext", "--tracks", "1", "--mode", "track-at-once", "--exec",
+                          "no-such-program-vx <filename1>", "--wait", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList texts = r.texts();
+    EXPECT_TRUE(texts.contains("Tagging...")) << r.out.toStdString();
+    EXPECT_TRUE(texts.contains("Tagging Loud..."));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith("Error executing command: no-such-program-vx ");
+    })) << r.out.toStdString();
+    // The audio is untouched by the information block behind it.
+    EXPECT_TRUE(WavData(out + "01.wav") == TrackAudio(disc, 0));
+}
+
+} // namespace
