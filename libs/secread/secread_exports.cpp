@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cd/secread_api.h"
@@ -105,8 +105,7 @@ long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
     if (!to) {
         // A cache probe: read, but keep nothing. Probes outside the range (paranoia seeks
         // backwards to empty the drive's cache) have nothing to read and succeed as they are.
-        if (begin < s->drive.audio_first_sector ||
-            begin + sectors - 1 > s->drive.audio_last_sector)
+        if (begin < s->drive.audio_first_sector || begin + sectors - 1 > s->drive.audio_last_sector)
             return sectors;
         s->scratch.resize(size_t(sectors) * CDIO_CD_FRAMESIZE_RAW);
         to = s->scratch.data();
@@ -115,8 +114,12 @@ long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
     return got == sectors ? got : -1;
 }
 
-int noEnable(cdrom_drive_t*, int) { return 0; }
-int noSpeed(cdrom_drive_t*, int) { return 0; }
+int noEnable(cdrom_drive_t*, int) {
+    return 0;
+}
+int noSpeed(cdrom_drive_t*, int) {
+    return 0;
+}
 
 void progressHook(long pos, paranoia_cb_mode_t mode) {
     if (t_reading && (mode == PARANOIA_CB_SKIP || mode == PARANOIA_CB_READERR))
@@ -146,7 +149,9 @@ bool known(void* handle) {
 
 } // namespace
 
-SECREAD_EXPORT void fmp31(SecReadCallback callback) { g_callback = callback; }
+SECREAD_EXPORT void fmp31(SecReadCallback callback) {
+    g_callback = callback;
+}
 
 SECREAD_EXPORT void* fmp32(SECREAD_SESSION* host) {
     if (!host)
@@ -190,10 +195,17 @@ SECREAD_EXPORT int fmp33(void* handle, int mode) {
         return -1;
     int flags = 0;
     switch (mode) {
-    case SECREAD_MODE_OVERLAP: flags = PARANOIA_MODE_OVERLAP; break;
-    case SECREAD_MODE_VERIFY: flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP; break;
-    case SECREAD_MODE_FULL: flags = PARANOIA_MODE_FULL; break;
-    default: return -1;
+    case SECREAD_MODE_OVERLAP:
+        flags = PARANOIA_MODE_OVERLAP;
+        break;
+    case SECREAD_MODE_VERIFY:
+        flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP;
+        break;
+    case SECREAD_MODE_FULL:
+        flags = PARANOIA_MODE_FULL;
+        break;
+    default:
+        return -1;
     }
     cdio_paranoia_modeset(static_cast<Session*>(handle)->paranoia, flags);
     return 0;

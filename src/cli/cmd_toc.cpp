@@ -107,13 +107,11 @@ int run(const QStringList& args) {
     PrintLine(QStringLiteral(" #  start LBA  start MSF  length sectors  length    type"));
     for (uint32_t t = toc.firstTrack; t <= toc.lastTrack; ++t) {
         const CDDA_TOC_ENTRY& e = toc.entries[t];
-        PrintLine(QString::asprintf("%2u  %9u  %s  %14u  %s  %s", t, e.startLba,
-                                    absoluteMsf(e).toLatin1().constData(), e.lengthSectors,
-                                    FormatMsf(Msf{e.lengthMinutes, e.lengthSeconds,
-                                                  e.lengthFrames})
-                                        .toLatin1()
-                                        .constData(),
-                                    (e.flags & CDDA_TRACK_FLAG_DATA) ? "data" : "audio"));
+        PrintLine(QString::asprintf(
+            "%2u  %9u  %s  %14u  %s  %s", t, e.startLba, absoluteMsf(e).toLatin1().constData(),
+            e.lengthSectors,
+            FormatMsf(Msf{e.lengthMinutes, e.lengthSeconds, e.lengthFrames}).toLatin1().constData(),
+            (e.flags & CDDA_TRACK_FLAG_DATA) ? "data" : "audio"));
     }
     PrintLine(QStringLiteral("Lead-out: %1 (%2)")
                   .arg(toc.entries[0].startLba)

@@ -64,9 +64,8 @@ TEST(CdReaders, EveryReadModeGivesExactlyTheImagesSamples) {
         for (uint32_t sectorsPerRead : {12u, 7u}) {
             for (size_t t = 0; t < d.disc.tracks.size(); ++t) {
                 const std::vector<uint8_t> want = expectedTrack(d, t);
-                const Reading r = ReadThroughBlocks(drive, d.starts[t],
-                                                    uint32_t(want.size() / 2352), sectorsPerRead,
-                                                    mode);
+                const Reading r = ReadThroughBlocks(
+                    drive, d.starts[t], uint32_t(want.size() / 2352), sectorsPerRead, mode);
                 SCOPED_TRACE(std::string(modeName(mode)) + " S=" + std::to_string(sectorsPerRead) +
                              " track " + std::to_string(t + 1));
                 ASSERT_TRUE(r.started);
@@ -178,8 +177,8 @@ TEST(CdReaders, DriveStatesOfASimulatedDrive) {
     auto readers = OpenReadersWith("sim:" + d.path + "?notready=1&nodisc=2&readingtoc=1");
     ASSERT_FALSE(readers.empty());
     CDR& drive = *readers.front();
-    const int expected[] = {CDDA_ERR_NOT_READY, CDDA_ERR_NO_DISC, CDDA_ERR_NO_DISC,
-                            CDDA_ERR_READING_TOC, CDDA_OK, CDDA_OK};
+    const int expected[] = {CDDA_ERR_NOT_READY,   CDDA_ERR_NO_DISC, CDDA_ERR_NO_DISC,
+                            CDDA_ERR_READING_TOC, CDDA_OK,          CDDA_OK};
     for (int want : expected)
         EXPECT_EQ(drive.TestUnitReady(), want);
 }
@@ -235,7 +234,10 @@ TEST(CdReaders, CdTextComesBackAsUtf8) {
     TestDisc d;
     d.disc.title = "Caf\xc3\xa9 Album";
     d.disc.performer = "Ana Sol\xc3\xads";
-    d.disc.tracks = {AudioTrack(100, 4, "\xc3\x9c" "ber"), AudioTrack(100, 5, "Zwei")};
+    d.disc.tracks = {AudioTrack(100, 4,
+                                "\xc3\x9c"
+                                "ber"),
+                     AudioTrack(100, 5, "Zwei")};
     d.path = WriteImage(d.disc, "text");
     auto readers = OpenReadersWith(d.path);
     ASSERT_FALSE(readers.empty());
@@ -243,7 +245,8 @@ TEST(CdReaders, CdTextComesBackAsUtf8) {
     ASSERT_EQ(readers.front()->ReadCDText(*text), CDDA_OK);
     EXPECT_STREQ(text->titles[0], "Caf\xc3\xa9 Album");
     EXPECT_STREQ(text->performers[0], "Ana Sol\xc3\xads");
-    EXPECT_STREQ(text->titles[1], "\xc3\x9c" "ber");
+    EXPECT_STREQ(text->titles[1], "\xc3\x9c"
+                                  "ber");
     EXPECT_STREQ(text->titles[2], "Zwei");
 }
 
@@ -263,7 +266,8 @@ TEST(CdReaders, BadImagesReportNoDiscAndNeverCrash) {
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
     const QByteArray data = bin.readAll();
     const std::string missingBin = write("nobin.cue", sheet);
-    const std::string garbage = write("garbage.cue", QByteArray(400, '\x9c') + QByteArray("TRACK\n\0\xff", 8));
+    const std::string garbage =
+        write("garbage.cue", QByteArray(400, '\x9c') + QByteArray("TRACK\n\0\xff", 8));
     const std::string cutBin = write("cut.cue", sheet);
     write("cut.bin", data.left(480 * 2352 + 100)); // ends inside track 3
     const std::string emptyCue = write("empty.cue", QByteArray());
