@@ -130,7 +130,7 @@ TEST(CdReaders, AudioResyncUndoesJitterThatNormalReadingKeeps) {
 TEST(CdReaders, AnUnreadableSectorEndsTheReadingWithAFailedBlock) {
     const TestDisc& d = threeTrackDisc();
     for (ReadMode mode : {ReadMode::Normal, ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
-                          ReadMode::ErrorRecovery}) {
+                          ReadMode::ErrorRecovery, ReadMode::ErrorRecoveryRepair}) {
         auto readers = OpenReadersWith("sim:" + d.path + "?error=350-351");
         ASSERT_FALSE(readers.empty());
         const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, mode);
@@ -146,13 +146,16 @@ TEST(CdReaders, AnUnreadableSectorEndsTheReadingWithAFailedBlock) {
     }
 }
 
-TEST(CdReaders, ASectorThatRecoversWithinFiveAttemptsReadsExactly) {
+TEST(CdReaders, ASectorThatRecoversOnARetryReadsExactly) {
     const TestDisc& d = threeTrackDisc();
-    auto readers = OpenReadersWith("sim:" + d.path + "?error=350:3");
-    ASSERT_FALSE(readers.empty());
-    const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, ReadMode::Normal);
-    EXPECT_FALSE(r.failed);
-    EXPECT_TRUE(r.audio == expectedTrack(d, 1));
+    for (ReadMode mode : {ReadMode::Normal, ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
+                          ReadMode::ErrorRecovery, ReadMode::ErrorRecoveryRepair}) {
+        auto readers = OpenReadersWith("sim:" + d.path + "?error=350:3");
+        ASSERT_FALSE(readers.empty());
+        const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, mode);
+        EXPECT_FALSE(r.failed) << modeName(mode);
+        EXPECT_TRUE(r.audio == expectedTrack(d, 1)) << modeName(mode);
+    }
 }
 
 TEST(CdReaders, StopReadingEndsASlowReadingAndDropsPostedBlocks) {
