@@ -301,3 +301,40 @@ TEST(CdReaders, BadImagesReportNoDiscAndNeverCrash) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DemoDisc, HasSilentEdgesAFullScaleTrackAndAQuietOne) {
+    auto readers = OpenReadersWith("");
+    ASSERT_FALSE(readers.empty());
+    CDR& demo = *readers.back();
+    ASSERT_EQ(demo.Name(), CDDA_DEMO_DISC_NAME);
+    CDDA_TOC toc;
+    ASSERT_EQ(demo.ReadTOC(toc), CDDA_OK);
+    ASSERT_GE(toc.lastTrack, 3u);
+    ASSERT_LE(toc.lastTrack, 5u);
+    std::vector<int> peaks;
+    std::vector<size_t> leadingZeros;
+    for (uint32_t t = toc.firstTrack; t <= toc.lastTrack; ++t) {
+        const Reading r = ReadThroughBlocks(demo, toc.entries[t].startLba,
+                                            toc.entries[t].lengthSectors, 12, ReadMode::Normal);
+        ASSERT_TRUE(r.sawLast);
+        const auto* samples = reinterpret_cast<const int16_t*>(r.audio.data());
+        const size_t count = r.audio.size() / 2;
+        int peak = 0;
+        size_t zeros = 0;
+        while (zeros < count && samples[zeros] == 0)
+            ++zeros;
+        for (size_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        peaks.push_back(peak);
+        leadingZeros.push_back(zeros / 2);
+    }
+    EXPECT_GE(*std::max_element(peaks.begin(), peaks.end()), 32767);
+    EXPECT_LT(*std::min_element(peaks.begin(), peaks.end()), 32767 / 4);
+    EXPECT_GE(*std::max_element(leadingZeros.begin(), leadingZeros.end()), 44100u / 2);
+    for (int peak : peaks)
+        EXPECT_GT(peak, 1000) << "every track has music in it";
+}
+
+} // namespace
