@@ -1,7 +1,9 @@
 #include "cd/cdr.h"
 
-#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,14 +28,13 @@ uint64_t tickCount() {
                         .count());
 }
 
-// The reader runs at the highest priority the system grants this process.
+// The reader runs at the highest priority of the normal class the system grants: the
+// lowest nice value the process may take (it keeps the default without the right to).
 void raiseThreadPriority() {
-    sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_RR);
-    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) != 0) {
-        param.sched_priority = 0;
-        pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
-    }
+    const id_t thread = id_t(syscall(SYS_gettid));
+    for (int nice = -10; nice < 0; ++nice)
+        if (setpriority(PRIO_PROCESS, thread, nice) == 0)
+            return;
 }
 
 int recoveryModeWord(ReadMode mode) {
