@@ -227,6 +227,7 @@ TEST(TocCli, ClearErrors) {
         {{"toc", "-d", folder + "garbage.cue"}, 1, "cannot read disc image"},
         {{"toc", "-d", folder + "nobin.cue"}, 1, "data file is missing"},
         {{"toc", "-d", "No Such Drive"}, 1, "no drive named 'No Such Drive'"},
+        {{"toc", "-d", "/dev/no-such-drive"}, 1, "cannot open drive '/dev/no-such-drive'"},
         {{"toc", "-d", "sim:" + folder + "garbage.cue?colour=red"}, 1, "cannot open simulated"},
         {{"toc", "--mode", "fast"}, 2, "--mode must be"},
         {{"toc", "-d", "sim:" + test::ProgramFolderPath() + "demo-disc.cue?nodisc=100"},
