@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -110,6 +111,35 @@ void readDisc(benchmark::State& state, vx::ReadMode mode) {
         benchmark::Counter(double(bytes) / 176400.0, benchmark::Counter::kIsRate);
 }
 
+// The same reads of 12 sectors without the reader thread: what the hand-over costs.
+void BM_DirectReads(benchmark::State& state) {
+    if (!disc().ok) {
+        state.SkipWithError("cannot write the disc image");
+        return;
+    }
+    qputenv("VEXCORD_EXTRA_DRIVES", disc().cue.toUtf8());
+    auto readers = vx::OpenCDReaders(vx::ProgramFolder());
+    if (readers.empty()) {
+        state.SkipWithError("no CD reader");
+        return;
+    }
+    vx::CDR& drive = *readers.front();
+    std::vector<uint8_t> buffer(12 * 2352);
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        drive.PrepareAudioRead();
+        for (uint32_t at = 0; at < kSectors; at += 12) {
+            const uint32_t n = std::min<uint32_t>(12, kSectors - at);
+            if (drive.ReadAudio(at, n, buffer.data()) != 0) {
+                state.SkipWithError("read error");
+                return;
+            }
+            bytes += n * 2352;
+        }
+    }
+    state.SetBytesProcessed(int64_t(bytes));
+}
+
 void cdParanoia(benchmark::State& state, const QStringList& extra) {
     if (!disc().ok) {
         state.SkipWithError("cannot write the disc image");
@@ -145,6 +175,7 @@ void BM_CdParanoiaFull(benchmark::State& s) {
 }
 
 BENCHMARK(BM_Mode0Normal)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DirectReads)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CdParanoiaDisabled)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Mode3ErrorRecovery)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_CdParanoiaFull)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
