@@ -43,6 +43,16 @@ bool OpenDriveForCommand(const QString& device, OpenedDrive& opened) {
         }
         const QString absolute =
             isImagePath(device) ? QFileInfo(device).absoluteFilePath() : device;
+        if (device.startsWith(QLatin1String("/dev/"))) {
+            // A device node the library cannot open is left out of its list: count to see.
+            qunsetenv(CDDA_EXTRA_DRIVES_ENV);
+            const size_t without = OpenCDReaders(ProgramFolder()).size();
+            qputenv(CDDA_EXTRA_DRIVES_ENV, absolute.toUtf8());
+            if (OpenCDReaders(ProgramFolder()).size() <= without) {
+                PrintError(QStringLiteral("cannot open drive '%1'").arg(device));
+                return false;
+            }
+        }
         qputenv(CDDA_EXTRA_DRIVES_ENV, absolute.toUtf8());
     } else {
         qunsetenv(CDDA_EXTRA_DRIVES_ENV);
