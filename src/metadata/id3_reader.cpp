@@ -98,11 +98,10 @@ bool ParseId3Tags(QByteArrayView head, QByteArrayView tail, CSongInfo& song) {
     return true;
 }
 
-bool ReadId3Tags(const QString& filePath, CSongInfo& song) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+bool ReadId3Tags(QIODevice& file, CSongInfo& song) {
     const qint64 fileSize = file.size();
+    if (!file.seek(0))
+        return false;
     QByteArray head = file.read(10);
     qsizetype tagSize = Id3v2TagSize(head);
     if (tagSize > kId3v2ReadLimit || tagSize > fileSize)
@@ -122,6 +121,11 @@ bool ReadId3Tags(const QString& filePath, CSongInfo& song) {
             return false;
     }
     return ParseId3Tags(head, tail, song);
+}
+
+bool ReadId3Tags(const QString& filePath, CSongInfo& song) {
+    QFile file(filePath);
+    return file.open(QIODevice::ReadOnly) && ReadId3Tags(file, song);
 }
 
 } // namespace vx

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include "metadata/id3_tags.h"
 #include "metadata/id3v2_sanitizer.h"
 
@@ -85,6 +87,34 @@ TEST(Id3v2Sanitizer, Version22AndVersion24FramesAreRead) {
     const QByteArray v24 = Tag(4, QByteArray("TIT2", 4) + SyncSafe(utf8.size() + 4) +
                                       QByteArray("\0\x01", 2) + SyncSafe(utf8.size()) + utf8);
     EXPECT_EQ(Title(v24), QString::fromUtf8("Ωmega"));
+}
+
+} // namespace
+
+namespace {
+
+// Inputs on which id3lib itself crashes or never returns; through our checks they read.
+TEST(Id3v2Sanitizer, TagsThatBreakId3libAreReadSafely) {
+    // A zlib-compressed TIT2: id3lib's decompression crashes on 64-bit hosts.
+    const QByteArray compressed = QByteArray::fromHex(
+        "49443303000000000126544954320000001d008000000011789c6370cecf2d284a2d2e4e4d5128c92cc9"
+        "49050035c506584150494300000031000000696d6167652f706e670003646573630089504e4789504e47"
+        "89504e4789504e4789504e4789504e4789504e4789504e47545858580000000b000001fffe41000000ff"
+        "fe420055534c540000000c000000656e6764006c797269637353594c540000000f000000656e67020164"
+        "006c610000000010");
+    // An encrypted, grouped IPLS frame: id3lib loops, allocating without end.
+    const QByteArray groupedList = QByteArray::fromHex(
+        "4944330300001100002849504c5300000031706e670003646560630000000000000000080000000000"
+        "00000000000000000000000000d9000000080000d9d9d9d949");
+    for (const QByteArray& bytes : {compressed, groupedList}) {
+        QByteArray copy = bytes;
+        QBuffer file(&copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        vx::CSongInfo song;
+        song.title = "kept";
+        EXPECT_TRUE(vx::ReadId3Tags(file, song));
+        EXPECT_EQ(song.title, "kept");
+    }
 }
 
 } // namespace
