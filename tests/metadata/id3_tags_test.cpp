@@ -209,6 +209,15 @@ TEST(Id3Tags, NothingToRenderAndMissingFilesFail) {
     EXPECT_FALSE(vx::ReadId3Tags(missing, song));
 }
 
+TEST(Id3Tags, FullWriterKeepsTheFilesPermissions) {
+    const QString path = vx::test::MakeUntaggedMp3();
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    ASSERT_TRUE(vx::WriteId3Tags(path, FullSong()));
+    EXPECT_EQ(QFile::permissions(path) & 0xF0FF, mode); // owner, group, other
+    EXPECT_TRUE(ReadFileBytes(path).startsWith("ID3"));
+}
+
 TEST(Id3Tags, ReadsBackWhatTheFullWriterWrote) {
     const QString path = vx::test::MakeUntaggedMp3();
     ASSERT_TRUE(vx::WriteId3Tags(path, FullSong()));
