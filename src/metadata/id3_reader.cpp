@@ -86,7 +86,8 @@ bool ParseId3Tags(QByteArrayView head, QByteArrayView tail, CSongInfo& song) {
     ID3_Tag v2;
     const QByteArray clean = SanitizedId3v2Tag(head);
     if (!clean.isEmpty()) {
-        ID3_MemoryReader reader(clean.constData(), static_cast<ID3_Reader::size_type>(clean.size()));
+        ID3_MemoryReader reader(clean.constData(),
+                                static_cast<ID3_Reader::size_type>(clean.size()));
         v2.Link(reader, ID3TT_ID3V2);
     }
     TakeFields(v1, song);

@@ -5,9 +5,13 @@
 namespace vx {
 namespace {
 
-bool IsMp3Path(const QString& path) { return path.endsWith(QLatin1String(".mp3")); }
+bool IsMp3Path(const QString& path) {
+    return path.endsWith(QLatin1String(".mp3"));
+}
 
-bool Counts(const TagCheckBox& box) { return box.checked && box.enabled && box.visible; }
+bool Counts(const TagCheckBox& box) {
+    return box.checked && box.enabled && box.visible;
+}
 
 } // namespace
 

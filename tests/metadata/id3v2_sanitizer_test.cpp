@@ -42,7 +42,9 @@ TEST(Id3v2Sanitizer, KeepsOnlyWellFormedFramesWeRead) {
     const QByteArray tag =
         Tag(3, Frame23("APIC", QByteArray(50, 'p')) + Frame23("TIT2", QByteArray("\0Title", 6)) +
                    Frame23("TALB", QByteArray("\0Zip", 4), '\x80') + // compressed
-                   Frame23("TPE1", QByteArray("\x07" "Bad encoding", 13)) +
+                   Frame23("TPE1", QByteArray("\x07"
+                                              "Bad encoding",
+                                              13)) +
                    QByteArray(20, '\0'));
     const QByteArray clean = vx::SanitizedId3v2Tag(tag);
     EXPECT_EQ(clean, Tag(3, Frame23("TIT2", QByteArray("\0Title", 6))));

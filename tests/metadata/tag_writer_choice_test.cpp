@@ -17,9 +17,11 @@ TEST(TagWriterChoice, FlagsFromTheCheckBoxes) {
         TagCheckBox v1, v2;
         bool id3v1, id3v2;
     } rows[] = {
-        {on, on, true, true},          {on, off, true, false},
-        {off, on, false, true},        {disabled, on, false, true},
-        {on, hiddenOff, true, true},   // hidden V2 box: V1 sets both
+        {on, on, true, true},
+        {on, off, true, false},
+        {off, on, false, true},
+        {disabled, on, false, true},
+        {on, hiddenOff, true, true},      // hidden V2 box: V1 sets both
         {hidden, hiddenOff, false, true}, // V1 hidden but checked and enabled
         {disabled, hiddenOff, false, false},
         {off, hidden, false, false},
