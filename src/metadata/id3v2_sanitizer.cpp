@@ -160,6 +160,8 @@ QByteArray SanitizedId3v2Tag(QByteArrayView bytes) {
         return {};
     const int version = Byte(bytes, 3);
     const uint8_t flags = Byte(bytes, 5);
+    if (version == 2 && (flags & 0x40))
+        return {}; // ID3v2.2's whole-tag compression was never defined
     const bool tagUnsync = flags & 0x80;
     const qsizetype bodySize = SyncSafeValue(bytes, 6);
 

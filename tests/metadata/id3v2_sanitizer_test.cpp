@@ -84,6 +84,8 @@ TEST(Id3v2Sanitizer, HeadersThatAreNotTags) {
 TEST(Id3v2Sanitizer, Version22AndVersion24FramesAreRead) {
     const QByteArray v22 = Tag(2, QByteArray("TT2\0\0\x06\0Title", 12));
     EXPECT_EQ(Title(v22), "Title");
+    EXPECT_TRUE(
+        vx::SanitizedId3v2Tag(Tag(2, QByteArray("TT2\0\0\x06\0Title", 12), '\x40')).isEmpty());
     // v2.4: UTF-8 text, with a data length indicator in front.
     const QByteArray utf8 = QByteArray("\x03") + QString::fromUtf8("Ωmega").toUtf8();
     const QByteArray v24 = Tag(4, QByteArray("TIT2", 4) + SyncSafe(utf8.size() + 4) +
