@@ -86,7 +86,8 @@ bool ParseId3Tags(QByteArrayView head, QByteArrayView tail, CSongInfo& song) {
     ID3_Tag v2;
     const QByteArray clean = SanitizedId3v2Tag(head);
     if (!clean.isEmpty()) {
-        ID3_MemoryReader reader(clean.constData(), static_cast<ID3_Reader::size_type>(clean.size()));
+        ID3_MemoryReader reader(clean.constData(),
+                                static_cast<ID3_Reader::size_type>(clean.size()));
         v2.Link(reader, ID3TT_ID3V2);
     }
     TakeFields(v1, song);
@@ -98,11 +99,10 @@ bool ParseId3Tags(QByteArrayView head, QByteArrayView tail, CSongInfo& song) {
     return true;
 }
 
-bool ReadId3Tags(const QString& filePath, CSongInfo& song) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+bool ReadId3Tags(QIODevice& file, CSongInfo& song) {
     const qint64 fileSize = file.size();
+    if (!file.seek(0))
+        return false;
     QByteArray head = file.read(10);
     qsizetype tagSize = Id3v2TagSize(head);
     if (tagSize > kId3v2ReadLimit || tagSize > fileSize)
@@ -122,6 +122,11 @@ bool ReadId3Tags(const QString& filePath, CSongInfo& song) {
             return false;
     }
     return ParseId3Tags(head, tail, song);
+}
+
+bool ReadId3Tags(const QString& filePath, CSongInfo& song) {
+    QFile file(filePath);
+    return file.open(QIODevice::ReadOnly) && ReadId3Tags(file, song);
 }
 
 } // namespace vx

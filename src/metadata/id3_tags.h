@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 
 #include "cd/records.h"
@@ -29,6 +30,7 @@ bool BuildId3v2Block(const CSongInfo& song, QByteArray& block);
 // Reads title, artist, album, year, genre, comment and track from the ID3v2 and ID3v1 tags
 // of a file. Fields without a frame are left as they were.
 bool ReadId3Tags(const QString& filePath, CSongInfo& song);
+bool ReadId3Tags(QIODevice& file, CSongInfo& song);
 
 // The same from a file's first bytes (from offset 0, at least the whole ID3v2 tag) and its
 // last 128 bytes (empty when the file has no room for an ID3v1 tag after the ID3v2 tag).

@@ -10,12 +10,14 @@ namespace {
 
 constexpr qsizetype kHeaderSize = 10;
 
-constexpr std::array<std::string_view, 10> kKeptFrames = {
-    "TIT2", "TPE1", "TPE2", "TPE3", "TCOM", "TALB", "TYER", "TCON", "COMM", "TRCK"};
-constexpr std::array<std::string_view, 10> kKeptFramesV22 = {
-    "TT2", "TP1", "TP2", "TP3", "TCM", "TAL", "TYE", "TCO", "COM", "TRK"};
+constexpr std::array<std::string_view, 10> kKeptFrames = {"TIT2", "TPE1", "TPE2", "TPE3", "TCOM",
+                                                          "TALB", "TYER", "TCON", "COMM", "TRCK"};
+constexpr std::array<std::string_view, 10> kKeptFramesV22 = {"TT2", "TP1", "TP2", "TP3", "TCM",
+                                                             "TAL", "TYE", "TCO", "COM", "TRK"};
 
-uint8_t Byte(QByteArrayView bytes, qsizetype i) { return static_cast<uint8_t>(bytes[i]); }
+uint8_t Byte(QByteArrayView bytes, qsizetype i) {
+    return static_cast<uint8_t>(bytes[i]);
+}
 
 uint32_t BigEndian(QByteArrayView bytes, qsizetype at, int count) {
     uint32_t value = 0;
@@ -61,7 +63,9 @@ QByteArray Resynchronised(QByteArrayView bytes) {
     return out;
 }
 
-bool IsFrameIdChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool IsFrameIdChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 bool IsKept(QByteArrayView id, int version) {
     const std::string_view name(id.data(), static_cast<size_t>(id.size()));
@@ -87,7 +91,6 @@ bool IsPlausibleContent(QByteArrayView id, QByteArrayView data, int version) {
     const uint8_t encoding = Byte(data, 0);
     return encoding <= (version == 4 ? 3 : 1);
 }
-
 
 QByteArray Utf16WithBom(const QString& text) {
     QByteArray out("\xff\xfe", 2);
@@ -157,6 +160,8 @@ QByteArray SanitizedId3v2Tag(QByteArrayView bytes) {
         return {};
     const int version = Byte(bytes, 3);
     const uint8_t flags = Byte(bytes, 5);
+    if (version == 2 && (flags & 0x40))
+        return {}; // ID3v2.2's whole-tag compression was never defined
     const bool tagUnsync = flags & 0x80;
     const qsizetype bodySize = SyncSafeValue(bytes, 6);
 
@@ -199,7 +204,8 @@ QByteArray SanitizedId3v2Tag(QByteArrayView bytes) {
         const qsizetype dataStart = pos + frameHeaderSize;
         if (size > body.size() - dataStart)
             break;
-        QByteArray data = QByteArrayView(body).sliced(dataStart, static_cast<qsizetype>(size)).toByteArray();
+        QByteArray data =
+            QByteArrayView(body).sliced(dataStart, static_cast<qsizetype>(size)).toByteArray();
         pos = dataStart + static_cast<qsizetype>(size);
 
         if (!IsKept(id, version))
@@ -208,7 +214,7 @@ QByteArray SanitizedId3v2Tag(QByteArrayView bytes) {
             continue; // compressed, encrypted or grouped
         if (version == 4) {
             if (formatFlags & 0x4C)
-                continue; // grouped, compressed or encrypted
+                continue;             // grouped, compressed or encrypted
             if (formatFlags & 0x01) { // data length indicator
                 if (data.size() < 4)
                     continue;

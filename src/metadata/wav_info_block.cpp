@@ -122,10 +122,7 @@ bool WriteWavInfoBlock(const QString& filePath, const CSongInfo& song) {
     return file.error() == QFileDevice::NoError;
 }
 
-bool ReadWavInfoBlock(const QString& filePath, CSongInfo& song) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+bool ReadWavInfoBlock(QIODevice& file, CSongInfo& song) {
     const qint64 size = file.size();
     const qint64 tailSize = std::min<qint64>(size, kWavInfoBlockLimit);
     if (!file.seek(size - tailSize))
@@ -134,6 +131,11 @@ bool ReadWavInfoBlock(const QString& filePath, CSongInfo& song) {
     if (tail.size() != tailSize)
         return false;
     return ParseWavInfoBlock(tail, song);
+}
+
+bool ReadWavInfoBlock(const QString& filePath, CSongInfo& song) {
+    QFile file(filePath);
+    return file.open(QIODevice::ReadOnly) && ReadWavInfoBlock(file, song);
 }
 
 } // namespace vx

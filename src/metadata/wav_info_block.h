@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
 
 #include "cd/records.h"
@@ -29,5 +30,6 @@ bool WriteWavInfoBlock(const QString& filePath, const CSongInfo& song);
 
 // Reads the block at the end of a file.
 bool ReadWavInfoBlock(const QString& filePath, CSongInfo& song);
+bool ReadWavInfoBlock(QIODevice& file, CSongInfo& song);
 
 } // namespace vx

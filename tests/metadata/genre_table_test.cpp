@@ -21,9 +21,12 @@ TEST(GenreTable, NameToNumber) {
         const char* name;
         int number;
     } rows[] = {
-        {"Blues", 0},        {"Rock", 17},         {"rock", 17},        {"ROCK", 17},
-        {"Pop/Funk", 62},    {"Psychadelic", 67},  {"Psychedelic", -1}, {"Bebob", 85},
-        {"Dance Hall", 125}, {"Hardcore Techno", -1}, {"Goa", -1},      {"", -1},
+        {"Blues", 0},        {"Rock", 17},
+        {"rock", 17},        {"ROCK", 17},
+        {"Pop/Funk", 62},    {"Psychadelic", 67},
+        {"Psychedelic", -1}, {"Bebob", 85},
+        {"Dance Hall", 125}, {"Hardcore Techno", -1},
+        {"Goa", -1},         {"", -1},
         {"Rock ", -1},
     };
     for (const auto& row : rows)

@@ -94,8 +94,8 @@ TEST(Id3Tags, FullWriterTagsBothVersionsAndKeepsTheAudio) {
     EXPECT_EQ(tags["encoded_by"].toString(), "Vexcord");
 
     const auto frames = Id3v23Frames(bytes);
-    EXPECT_EQ(FrameIds(frames), QStringList({"TIT2", "TPE1", "TALB", "TYER", "COMM", "TCON",
-                                             "TRCK", "TCOP", "WXXX", "TENC"}));
+    EXPECT_EQ(FrameIds(frames), QStringList({"TIT2", "TPE1", "TALB", "TYER", "COMM", "TCON", "TRCK",
+                                             "TCOP", "WXXX", "TENC"}));
     EXPECT_EQ(DecodeFrameText(FrameData(frames, "TCON")), "(17)");
     EXPECT_EQ(DecodeFrameText(FrameData(frames, "TIT2")), kGreekTitle);
     EXPECT_EQ(FrameData(frames, "TIT2")[0], '\x01'); // UTF-16
@@ -143,8 +143,8 @@ TEST(Id3Tags, EncoderBlockCarriesTheGenreTextAndTheFullFrameSet) {
     QByteArray block;
     ASSERT_TRUE(vx::BuildId3v2Block(FullSong(), block));
     const auto frames = Id3v23Frames(block);
-    EXPECT_EQ(FrameIds(frames), QStringList({"TIT2", "TPE1", "TALB", "TYER", "COMM", "TCON",
-                                             "TRCK", "TCOP", "WXXX", "TENC"}));
+    EXPECT_EQ(FrameIds(frames), QStringList({"TIT2", "TPE1", "TALB", "TYER", "COMM", "TCON", "TRCK",
+                                             "TCOP", "WXXX", "TENC"}));
     EXPECT_EQ(DecodeFrameText(FrameData(frames, "TCON")), "rock");
     EXPECT_EQ(FrameData(frames, "WXXX"), QByteArray("\0\0http://example.org/disc", 25));
 
@@ -183,7 +183,8 @@ TEST(Id3Tags, EmptyFieldsMakeNoFramesAndUnknownGenresNoGenre) {
     QByteArray block;
     ASSERT_TRUE(vx::BuildId3v2Block(song, block));
     const auto frames = Id3v23Frames(block);
-    EXPECT_EQ(FrameIds(frames), QStringList({"TIT2", "TPE1", "TALB", "COMM", "TCON", "TCOP", "TENC"}));
+    EXPECT_EQ(FrameIds(frames),
+              QStringList({"TIT2", "TPE1", "TALB", "COMM", "TCON", "TCOP", "TENC"}));
     EXPECT_EQ(DecodeFrameText(FrameData(frames, "TCON")), "Hardcore Techno");
 }
 
@@ -209,6 +210,15 @@ TEST(Id3Tags, NothingToRenderAndMissingFilesFail) {
     EXPECT_FALSE(vx::ReadId3Tags(missing, song));
 }
 
+TEST(Id3Tags, FullWriterKeepsTheFilesPermissions) {
+    const QString path = vx::test::MakeUntaggedMp3();
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, mode));
+    ASSERT_TRUE(vx::WriteId3Tags(path, FullSong()));
+    EXPECT_EQ(QFile::permissions(path) & 0xF0FF, mode); // owner, group, other
+    EXPECT_TRUE(ReadFileBytes(path).startsWith("ID3"));
+}
+
 TEST(Id3Tags, ReadsBackWhatTheFullWriterWrote) {
     const QString path = vx::test::MakeUntaggedMp3();
     ASSERT_TRUE(vx::WriteId3Tags(path, FullSong()));
@@ -230,12 +240,32 @@ TEST(Id3Tags, ReadsTagsOfAnotherWriter) {
     for (const char* version : {"3", "4"}) {
         const QString path = vx::test::MakeTempFolder() + "/ff.mp3";
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo",
-                                "-t", "0.2", "-c:a", "libmp3lame", "-id3v2_version", version,
-                                "-metadata", "title=" + kGreekTitle, "-metadata", "album_artist=Band",
-                                "-metadata", "album=Άλμπουμ", "-metadata", "genre=Jazz",
-                                "-metadata", "track=3/12", "-metadata", "comment=Hi",
-                                "-y", path});
+        ffmpeg.start("ffmpeg", {"-v",
+                                "error",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "anullsrc=r=44100:cl=stereo",
+                                "-t",
+                                "0.2",
+                                "-c:a",
+                                "libmp3lame",
+                                "-id3v2_version",
+                                version,
+                                "-metadata",
+                                "title=" + kGreekTitle,
+                                "-metadata",
+                                "album_artist=Band",
+                                "-metadata",
+                                "album=Άλμπουμ",
+                                "-metadata",
+                                "genre=Jazz",
+                                "-metadata",
+                                "track=3/12",
+                                "-metadata",
+                                "comment=Hi",
+                                "-y",
+                                path});
         ASSERT_TRUE(ffmpeg.waitForFinished(60000));
         ASSERT_EQ(ffmpeg.exitCode(), 0);
         vx::CSongInfo song;

@@ -14,8 +14,8 @@ QString MakeUntaggedMp3(const QString& name) {
     const QString path = MakeTempFolder() + "/" + name;
     QProcess ffmpeg;
     ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.3",
-                            "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version",
-                            "0", "-write_xing", "0", "-y", path});
+                            "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "-id3v2_version", "0",
+                            "-write_xing", "0", "-y", path});
     EXPECT_TRUE(ffmpeg.waitForFinished(60000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     return path;
@@ -44,12 +44,11 @@ QList<RawFrame> Id3v23Frames(const QByteArray& bytes) {
     if (!bytes.startsWith("ID3") || bytes.size() < 10 || bytes[3] != 3)
         return frames;
     auto byte = [&](qsizetype i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])); };
-    const qsizetype end =
-        10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9));
+    const qsizetype end = 10 + (byte(6) << 21 | byte(7) << 14 | byte(8) << 7 | byte(9));
     qsizetype pos = 10;
     while (pos + 10 <= end && bytes[pos] != '\0') {
-        const qsizetype size = byte(pos + 4) << 24 | byte(pos + 5) << 16 | byte(pos + 6) << 8 |
-                               byte(pos + 7);
+        const qsizetype size =
+            byte(pos + 4) << 24 | byte(pos + 5) << 16 | byte(pos + 6) << 8 | byte(pos + 7);
         frames.append({bytes.mid(pos, 4), bytes.mid(pos + 10, size)});
         pos += 10 + size;
     }

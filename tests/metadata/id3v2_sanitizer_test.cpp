@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include "metadata/id3_tags.h"
 #include "metadata/id3v2_sanitizer.h"
 
@@ -40,7 +42,9 @@ TEST(Id3v2Sanitizer, KeepsOnlyWellFormedFramesWeRead) {
     const QByteArray tag =
         Tag(3, Frame23("APIC", QByteArray(50, 'p')) + Frame23("TIT2", QByteArray("\0Title", 6)) +
                    Frame23("TALB", QByteArray("\0Zip", 4), '\x80') + // compressed
-                   Frame23("TPE1", QByteArray("\x07" "Bad encoding", 13)) +
+                   Frame23("TPE1", QByteArray("\x07"
+                                              "Bad encoding",
+                                              13)) +
                    QByteArray(20, '\0'));
     const QByteArray clean = vx::SanitizedId3v2Tag(tag);
     EXPECT_EQ(clean, Tag(3, Frame23("TIT2", QByteArray("\0Title", 6))));
@@ -80,11 +84,41 @@ TEST(Id3v2Sanitizer, HeadersThatAreNotTags) {
 TEST(Id3v2Sanitizer, Version22AndVersion24FramesAreRead) {
     const QByteArray v22 = Tag(2, QByteArray("TT2\0\0\x06\0Title", 12));
     EXPECT_EQ(Title(v22), "Title");
+    EXPECT_TRUE(
+        vx::SanitizedId3v2Tag(Tag(2, QByteArray("TT2\0\0\x06\0Title", 12), '\x40')).isEmpty());
     // v2.4: UTF-8 text, with a data length indicator in front.
     const QByteArray utf8 = QByteArray("\x03") + QString::fromUtf8("Ωmega").toUtf8();
     const QByteArray v24 = Tag(4, QByteArray("TIT2", 4) + SyncSafe(utf8.size() + 4) +
                                       QByteArray("\0\x01", 2) + SyncSafe(utf8.size()) + utf8);
     EXPECT_EQ(Title(v24), QString::fromUtf8("Ωmega"));
+}
+
+} // namespace
+
+namespace {
+
+// Inputs on which id3lib itself crashes or never returns; through our checks they read.
+TEST(Id3v2Sanitizer, TagsThatBreakId3libAreReadSafely) {
+    // A zlib-compressed TIT2: id3lib's decompression crashes on 64-bit hosts.
+    const QByteArray compressed = QByteArray::fromHex(
+        "49443303000000000126544954320000001d008000000011789c6370cecf2d284a2d2e4e4d5128c92cc9"
+        "49050035c506584150494300000031000000696d6167652f706e670003646573630089504e4789504e47"
+        "89504e4789504e4789504e4789504e4789504e4789504e47545858580000000b000001fffe41000000ff"
+        "fe420055534c540000000c000000656e6764006c797269637353594c540000000f000000656e67020164"
+        "006c610000000010");
+    // An encrypted, grouped IPLS frame: id3lib loops, allocating without end.
+    const QByteArray groupedList = QByteArray::fromHex(
+        "4944330300001100002849504c5300000031706e670003646560630000000000000000080000000000"
+        "00000000000000000000000000d9000000080000d9d9d9d949");
+    for (const QByteArray& bytes : {compressed, groupedList}) {
+        QByteArray copy = bytes;
+        QBuffer file(&copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        vx::CSongInfo song;
+        song.title = "kept";
+        EXPECT_TRUE(vx::ReadId3Tags(file, song));
+        EXPECT_EQ(song.title, "kept");
+    }
 }
 
 } // namespace

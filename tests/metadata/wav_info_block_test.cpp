@@ -43,9 +43,11 @@ TEST(WavInfoBlock, LayoutIsTextsNumberSizeSignature) {
     song.year = "2001";
     song.number = 0x01020304;
     const QByteArray block = vx::BuildWavInfoBlock(song);
-    const QByteArray expected = QByteArray("T\0Ar\0\0" "2001\0\0\0", 13) +
-                                QByteArray("\x04\x03\x02\x01", 4) +
-                                QByteArray("\x19\0\0\0", 4) + "W3DI";
+    const QByteArray expected = QByteArray("T\0Ar\0\0"
+                                           "2001\0\0\0",
+                                           13) +
+                                QByteArray("\x04\x03\x02\x01", 4) + QByteArray("\x19\0\0\0", 4) +
+                                "W3DI";
     EXPECT_EQ(block, expected);
 }
 
