@@ -7,6 +7,7 @@
 #include "encode/dsp_blocks.h"
 #include "encode/wave_writer.h"
 #include "metadata/id3_tags.h"
+#include "metadata/tag_writer_choice.h"
 #include "metadata/wav_info_block.h"
 #include "platform/thread_messages.h"
 #include "rip/command_template.h"
@@ -152,6 +153,17 @@ uint32_t CopyJobCore::initFader(Output& out) {
     return kStatusOk;
 }
 
+EncoderTagHandOver CopyJobCore::tagHandOver(const CTRACKINFO& t, QByteArray& block) const {
+    const EncoderHost& host = env_.encoders;
+    const TagFlags flags{save_.id3v1, save_.id3v2};
+    EncoderTagHandOver choice =
+        ChooseEncoderTagHandOver(flags, host.HasInitCompress2(save_.encoderIndex),
+                                 host.HasInitCompress3(save_.encoderIndex));
+    if (choice == EncoderTagHandOver::Id3v2Block && !BuildId3v2Block(t.song, block))
+        choice = ChooseEncoderTagHandOver(flags, false, host.HasInitCompress3(save_.encoderIndex));
+    return choice;
+}
+
 uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
     EncoderHost& host = env_.encoders;
     const uint32_t index = save_.encoderIndex;
@@ -159,12 +171,16 @@ uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
     const int file = static_cast<int>(save_.fileFormatIndex);
     QByteArray tag;
     int r;
-    if (save_.id3v2 && host.HasInitCompress2(index) && BuildId3v2Block(t.song, tag))
+    switch (tagHandOver(t, tag)) {
+    case EncoderTagHandOver::Id3v2Block:
         r = host.OpenEncoderWithTag(index, t.outputPath, 0, sub, file, tag, &out.encoder);
-    else if ((save_.id3v1 || save_.id3v2) && host.HasInitCompress3(index))
+        break;
+    case EncoderTagHandOver::Fields:
         r = host.OpenEncoderWithFields(index, t.outputPath, 0, sub, file, t.song, &out.encoder);
-    else
+        break;
+    default:
         r = host.OpenEncoder(index, t.outputPath, 0, sub, file, &out.encoder);
+    }
     if (r != 0)
         return StatusFromEncoderOpen(r);
     out.encoderOpen = true;
@@ -252,23 +268,23 @@ uint32_t CopyJobCore::closeEncoder(Output& out, QString& outputName) {
 }
 
 uint32_t CopyJobCore::tagOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps) {
-    if (outputName.isEmpty() || !(save_.id3v1 || save_.id3v2))
+    if (outputName.isEmpty())
         return kStatusOk;
     if (save_.runCommand && save_.deleteOutput)
         return kStatusOk; // the output goes away anyway
-    if (save_.id3v1 && outputName.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) &&
-        !WriteId3v1Tag(outputName, t.song))
-        return kStatusTagFailed;
-    if (outputName.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+    switch (ChooseRipTagWriter(TagFlags{save_.id3v1, save_.id3v2}, outputName)) {
+    case FileTagWriter::Id3v1Tag:
+        return WriteId3v1Tag(outputName, t.song) ? kStatusOk : kStatusTagFailed;
+    case FileTagWriter::WavInfoBlock:
         if (showSteps) {
             env_.observer.SetFilterStatus(QStringLiteral("Tagging..."));
             env_.observer.AppendStatus(QString());
             env_.observer.ShowStatusLine(QStringLiteral("Tagging %1...").arg(t.title));
         }
-        if (!WriteWavInfoBlock(outputName, t.song))
-            return kStatusTagFailed;
+        return WriteWavInfoBlock(outputName, t.song) ? kStatusOk : kStatusTagFailed;
+    default:
+        return kStatusOk;
     }
-    return kStatusOk;
 }
 
 uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName) {

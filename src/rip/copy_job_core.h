@@ -18,6 +18,7 @@
 #include "encode/encoder_host.h"
 #include "encode/fader.h"
 #include "encode/wave_writer.h"
+#include "metadata/tag_writer_choice.h"
 #include "rip/copy_job_observer.h"
 #include "rip/rip_setup.h"
 
@@ -97,6 +98,8 @@ protected:
         std::vector<uint8_t> scratch;
     };
     uint32_t initFader(Output& out);
+    // How the encoder gets the track's tags (the block is filled for Id3v2Block).
+    EncoderTagHandOver tagHandOver(const CTRACKINFO& t, QByteArray& block) const;
     uint32_t openEncoder(Output& out, const CTRACKINFO& t);
     uint32_t writeBlock(Output& out, uint8_t* data, size_t bytes); // DSP, fader, sink
     uint32_t writeSilence(Output& out, uint32_t tenths);

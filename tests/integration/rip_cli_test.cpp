@@ -294,3 +294,31 @@ TEST(RipCliTexts, WavTaggingAndACommandThatCannotStart) {
 }
 
 } // namespace
+
+namespace {
+
+// MP3: the ID3v2 tag goes in through the encoder, the ID3v1 tag is written after it.
+TEST(RipCliTags, Mp3CarriesBothTags) {
+    using namespace vx::test;
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    const QString out = MakeTempFolder("mp3");
+    const CliRun r = Cli({"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", "mp3", "--cdtext",
+                          "--no-freedb", "--tracks", "3", "--year", "1999", "--genre", "Rock"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile f(out + "03.mp3");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("ID3"));
+    const QByteArray v1 = bytes.right(128);
+    ASSERT_TRUE(v1.startsWith("TAG"));
+    EXPECT_TRUE(v1.mid(3, 30).startsWith("Quiet"));
+    EXPECT_EQ(uchar(v1[127]), 17); // Rock
+    const CliRun probe =
+        RunProgram("ffprobe", {"-v", "error", "-show_entries", "format_tags=title,album,date",
+                               "-of", "compact", out + "03.mp3"});
+    EXPECT_TRUE(probe.out.contains("title=Quiet")) << probe.out.toStdString();
+    EXPECT_TRUE(probe.out.contains("album=Test Album"));
+    EXPECT_TRUE(probe.out.contains("1999"));
+}
+
+} // namespace
