@@ -1,5 +1,7 @@
 #include "encode/dsp_blocks.h"
 
+#include "encode/vector_clones.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,9 +16,26 @@ template <typename Real> inline int16_t ScaleSample(int16_t sample, Real gain) {
     return static_cast<int16_t>(static_cast<int32_t>(v));
 }
 
-template <typename Real> void ScaleSamples(int16_t* s, size_t n, Real gain) {
-    for (size_t i = 0; i < n; ++i)
-        s[i] = ScaleSample(s[i], gain);
+// With |gain| below 65536 every product fits an int32, so truncation can come first and
+// the clamp is done on integers, which vectorises into saturating packs.
+template <typename Real> inline bool ProductsFitInt32(Real gain) {
+    return gain > Real(-65536) && gain < Real(65536);
+}
+
+// Inlined so that each vector clone of ScaleBlock gets its own copy.
+template <typename Real>
+[[gnu::always_inline]] inline void ScaleSamples(int16_t* s, size_t n, Real gain) {
+    if (gain != gain)
+        return; // not a number: nothing sensible to scale by
+    if (!ProductsFitInt32(gain)) {
+        for (size_t i = 0; i < n; ++i)
+            s[i] = ScaleSample(s[i], gain);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t v = static_cast<int32_t>(static_cast<Real>(s[i]) * gain);
+        s[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
+    }
 }
 
 // Samples scanned between checks for full scale.
@@ -24,7 +43,7 @@ constexpr size_t kScanStep = 256;
 
 } // namespace
 
-int16_t PeakLevel(const void* block, size_t bytes) {
+VX_VECTOR_CLONES int16_t PeakLevel(const void* block, size_t bytes) {
     const auto* s = static_cast<const int16_t*>(block);
     const size_t n = bytes / 2;
     int16_t lo = 0;
@@ -37,7 +56,8 @@ int16_t PeakLevel(const void* block, size_t bytes) {
     return static_cast<int16_t>(std::max<int>(hi, std::min(-int(lo), 32767)));
 }
 
-bool ScanPeaks(const void* block, size_t samples, int16_t& minimum, int16_t& maximum) {
+VX_VECTOR_CLONES bool ScanPeaks(const void* block, size_t samples, int16_t& minimum,
+                                int16_t& maximum) {
     const auto* s = static_cast<const int16_t*>(block);
     size_t i = 0;
     while (i < samples) {
@@ -64,27 +84,27 @@ bool ScanPeaks(const void* block, size_t samples, int16_t& minimum, int16_t& max
     return false;
 }
 
-void ScaleBlock(void* block, size_t samples, double gain) {
+VX_VECTOR_CLONES void ScaleBlock(void* block, size_t samples, double gain) {
     ScaleSamples(static_cast<int16_t*>(block), samples, gain);
 }
 
-void ScaleBlock(void* block, size_t samples, float gain) {
+VX_VECTOR_CLONES void ScaleBlock(void* block, size_t samples, float gain) {
     ScaleSamples(static_cast<int16_t*>(block), samples, gain);
 }
 
-void CopyChannel(void* block, size_t samples, int choice) {
-    auto* s = static_cast<int16_t*>(block);
+VX_VECTOR_CLONES void CopyChannel(void* block, size_t samples, int choice) {
+    // Whole frames as 32-bit words, left sample in the low half.
+    auto* p = static_cast<uint8_t*>(block);
     const size_t frames = samples / 2;
-    if (choice == 1) {
-        for (size_t f = 0; f < frames; ++f)
-            s[2 * f + 1] = s[2 * f];
-    } else {
-        for (size_t f = 0; f < frames; ++f)
-            s[2 * f] = s[2 * f + 1];
+    for (size_t f = 0; f < frames; ++f) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * f, 4);
+        v = choice == 1 ? (v & 0xFFFFu) | v << 16 : (v & 0xFFFF0000u) | v >> 16;
+        std::memcpy(p + 4 * f, &v, 4);
     }
 }
 
-void SwapChannels(void* block, size_t bytes) {
+VX_VECTOR_CLONES void SwapChannels(void* block, size_t bytes) {
     auto* p = static_cast<uint8_t*>(block);
     const size_t frames = bytes / 4;
     for (size_t f = 0; f < frames; ++f) {
@@ -95,7 +115,7 @@ void SwapChannels(void* block, size_t bytes) {
     }
 }
 
-void SwapBytes(void* block, size_t bytes) {
+VX_VECTOR_CLONES void SwapBytes(void* block, size_t bytes) {
     auto* p = static_cast<uint8_t*>(block);
     const size_t samples = bytes / 2;
     for (size_t i = 0; i < samples; ++i) {

@@ -1,5 +1,7 @@
 #include "encode/silence_filter.h"
 
+#include "encode/vector_clones.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,22 +9,40 @@ namespace vx {
 namespace {
 
 // Frames tested together before looking for the exact frame.
-constexpr size_t kWalkStep = 16;
+constexpr size_t kWalkStep = 32;
 
-inline void Samples(const uint8_t* frame, int16_t& left, int16_t& right) {
-    std::memcpy(&left, frame, 2);
-    std::memcpy(&right, frame + 2, 2);
+// Any sound among n frames, without branching per sample.
+inline bool AnySound(const int16_t* s, size_t n, bool threshold, int16_t lower, int16_t upper) {
+    int sound = 0;
+    if (threshold) {
+        // s outside lower..upper, as one unsigned comparison.
+        const auto width = static_cast<uint16_t>(upper - lower);
+        for (size_t i = 0; i < 2 * n; ++i)
+            sound |= static_cast<uint16_t>(s[i] - lower) > width;
+    } else {
+        for (size_t i = 0; i < 2 * n; ++i)
+            sound |= s[i] != 0;
+    }
+    return sound != 0;
 }
 
-// Any sound among n frames, without branching per frame.
-inline bool AnySound(const uint8_t* p, size_t n, bool threshold, int16_t lower, int16_t upper) {
-    bool sound = false;
-    for (size_t i = 0; i < 2 * n; ++i) {
-        int16_t s;
-        std::memcpy(&s, p + 2 * i, 2);
-        sound |= threshold ? (s < lower || s > upper) : (s != 0);
-    }
-    return sound;
+// Frames of silence from the start, tested a step at a time.
+VX_VECTOR_CLONES size_t SilentSteps(const int16_t* s, size_t frames, bool threshold, int16_t lower,
+                                    int16_t upper) {
+    size_t f = 0;
+    while (f + kWalkStep <= frames && !AnySound(s + 2 * f, kWalkStep, threshold, lower, upper))
+        f += kWalkStep;
+    return f;
+}
+
+// Frames of silence at the end, tested a step at a time.
+VX_VECTOR_CLONES size_t SilentStepsAtEnd(const int16_t* s, size_t frames, bool threshold,
+                                         int16_t lower, int16_t upper) {
+    size_t end = frames;
+    while (end >= kWalkStep &&
+           !AnySound(s + 2 * (end - kWalkStep), kWalkStep, threshold, lower, upper))
+        end -= kWalkStep;
+    return frames - end;
 }
 
 } // namespace
@@ -43,27 +63,24 @@ void SilenceFilter::SetBlock(const void* data, size_t bytes) {
 
 bool SilenceFilter::IsSilent(const uint8_t* frame) const {
     int16_t l, r;
-    Samples(frame, l, r);
+    std::memcpy(&l, frame, 2);
+    std::memcpy(&r, frame + 2, 2);
     if (thresholdMode_)
         return l >= lower_ && l <= upper_ && r >= lower_ && r <= upper_;
     return l == 0 && r == 0;
 }
 
 size_t SilenceFilter::FirstSound(const uint8_t* p, size_t frames) const {
-    size_t f = 0;
-    while (f + kWalkStep <= frames &&
-           !AnySound(p + 4 * f, kWalkStep, thresholdMode_, lower_, upper_))
-        f += kWalkStep;
+    size_t f =
+        SilentSteps(reinterpret_cast<const int16_t*>(p), frames, thresholdMode_, lower_, upper_);
     while (f < frames && IsSilent(p + 4 * f))
         ++f;
     return f;
 }
 
 size_t SilenceFilter::TrailingSilence(const uint8_t* p, size_t frames) const {
-    size_t end = frames;
-    while (end >= kWalkStep &&
-           !AnySound(p + 4 * (end - kWalkStep), kWalkStep, thresholdMode_, lower_, upper_))
-        end -= kWalkStep;
+    size_t end = frames - SilentStepsAtEnd(reinterpret_cast<const int16_t*>(p), frames,
+                                           thresholdMode_, lower_, upper_);
     while (end > 0 && IsSilent(p + 4 * (end - 1)))
         --end;
     return frames - end;

@@ -76,6 +76,10 @@ TEST(DspBlocks, ScaleTruncatesTowardZeroAndHoldsFullScale) {
     EXPECT_EQ(s, (Samples{1501, -1501, 4, -4, 32767, -32768, 32767, -32768}));
     ScaleBlock(f.data(), f.size(), 0.0015f);
     EXPECT_EQ(f, (Samples{1, -1, 0, 0, 45, -45, 49, -49}));
+    // Gains beyond any product an int32 holds still hold full scale.
+    Samples h{1, -1, 0};
+    ScaleBlock(h.data(), h.size(), 1e6);
+    EXPECT_EQ(h, (Samples{32767, -32768, 0}));
     // Only the samples asked for.
     Samples g{100, 100, 100};
     ScaleBlock(g.data(), 2, 0.5);
