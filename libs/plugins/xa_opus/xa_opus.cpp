@@ -32,7 +32,11 @@ public:
             ope_encoder_create_file(file_.TempPath().c_str(), comments_, 44100, 2, 0, &error);
         if (!encoder_)
             return fail(map(error, ACD_FILE_CREATION_ERROR));
-        if (ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(kbps_ * 1000)) != OPE_OK)
+        // Unconstrained VBR at full complexity for 16-bit input: what opusenc does for music.
+        if (ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(kbps_ * 1000)) != OPE_OK ||
+            ope_encoder_ctl(encoder_, OPUS_SET_VBR_CONSTRAINT(0)) != OPE_OK ||
+            ope_encoder_ctl(encoder_, OPUS_SET_COMPLEXITY(10)) != OPE_OK ||
+            ope_encoder_ctl(encoder_, OPUS_SET_LSB_DEPTH(16)) != OPE_OK)
             return fail(ACD_ENCODER_ERROR);
         return ACD_OK;
     }
