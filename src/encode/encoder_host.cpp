@@ -83,7 +83,8 @@ std::vector<std::string> EncoderPluginFileNames() {
     return names;
 }
 
-void DeleteStaleEncoderCopies(const std::string& folder) {
+void DeleteStaleEncoderCopies(const std::string& path) {
+    const std::string folder = path.empty() || path.back() == '/' ? path : path + '/';
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
