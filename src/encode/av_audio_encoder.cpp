@@ -120,6 +120,12 @@ struct AvAudioEncoder::State {
     }
 };
 
+void FillBlockCodecBitRate(AVCodecContext* enc) {
+    if (enc->bit_rate == 0 && enc->block_align > 0 && enc->frame_size > 0)
+        enc->bit_rate = static_cast<int64_t>(enc->block_align) * 8 * enc->sample_rate /
+                        enc->frame_size;
+}
+
 AvAudioEncoder::AvAudioEncoder() = default;
 AvAudioEncoder::~AvAudioEncoder() = default;
 
@@ -150,6 +156,7 @@ int AvAudioEncoder::Open(const AVCodec* codec, const AvAudioSettings& settings) 
     s.enc->flags |= AV_CODEC_FLAG_BITEXACT;
     if (avcodec_open2(s.enc, codec, nullptr) < 0)
         return ACD_ENCODER_ERROR;
+    FillBlockCodecBitRate(s.enc);
     const bool variable = codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
     s.frameSamples = (s.enc->frame_size > 0 && !variable) ? s.enc->frame_size : kPlainFrameSamples;
     s.smallLastFrame =

@@ -23,6 +23,9 @@ struct AvAudioSettings {
     bool globalHeader = false;
 };
 
+// Block codecs (ADPCM) report no bit rate; WAV headers need their average byte rate.
+void FillBlockCodecBitRate(AVCodecContext* enc);
+
 class AvAudioEncoder {
 public:
     // Returns an AcdResult code (0 on success).

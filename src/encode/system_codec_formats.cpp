@@ -1,5 +1,7 @@
 #include "encode/system_codec_formats.h"
 
+#include "encode/av_audio_encoder.h"
+
 #include <QLocale>
 #include <cstring>
 
