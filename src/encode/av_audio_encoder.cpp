@@ -122,8 +122,8 @@ struct AvAudioEncoder::State {
 
 void FillBlockCodecBitRate(AVCodecContext* enc) {
     if (enc->bit_rate == 0 && enc->block_align > 0 && enc->frame_size > 0)
-        enc->bit_rate = static_cast<int64_t>(enc->block_align) * 8 * enc->sample_rate /
-                        enc->frame_size;
+        enc->bit_rate =
+            static_cast<int64_t>(enc->block_align) * 8 * enc->sample_rate / enc->frame_size;
 }
 
 AvAudioEncoder::AvAudioEncoder() = default;

@@ -110,7 +110,9 @@ struct LossyCase {
     double minSnr; // dB, measured with a margin below what the codec reaches
 };
 
-void PrintTo(const LossyCase& c, std::ostream* os) { *os << c.stem << " " << c.subformat; }
+void PrintTo(const LossyCase& c, std::ostream* os) {
+    *os << c.stem << " " << c.subformat;
+}
 
 class LossyRoundTrip : public ::testing::TestWithParam<LossyCase> {};
 
@@ -173,7 +175,9 @@ struct LosslessCase {
     const char* extension;
 };
 
-void PrintTo(const LosslessCase& c, std::ostream* os) { *os << c.stem << " " << c.subformat; }
+void PrintTo(const LosslessCase& c, std::ostream* os) {
+    *os << c.stem << " " << c.subformat;
+}
 
 class LosslessRoundTrip : public ::testing::TestWithParam<LosslessCase> {};
 
@@ -188,6 +192,10 @@ TEST_P(LosslessRoundTrip, DecodesToTheSameSamples) {
     EXPECT_EQ(decoded.sampleRate, 44100);
     EXPECT_EQ(decoded.channels, 2);
     EXPECT_TRUE(decoded.samples == signal()) << "frames: " << decoded.Frames();
+    if (c.stem == std::string("xa_pcmwav") && c.subformat == 0) {
+        // CD-format WAV: the classic 44-byte header and nothing else.
+        EXPECT_EQ(QFileInfo(output).size(), 44 + static_cast<qint64>(kFrames) * 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, LosslessRoundTrip,
