@@ -249,7 +249,8 @@ TEST(SoundCard, PlaysExactlyWhatItReceives) {
 }
 
 TEST(Tags, FieldsBecomeTheContainersOwnTags) {
-    for (const char* stem : {"xa_vorbis", "xa_flacenc", "xa_opus", "xa_mpeg4", "xa_winmedia9"}) {
+    for (const char* stem : {"xa_vorbis", "xa_flacenc", "xa_opus", "xa_mpeg4", "xa_m4audio",
+                             "xa_winmedia9", "xa_aifffile"}) {
         const int index = indexOf(stem);
         ASSERT_GE(index, 0) << stem;
         ASSERT_TRUE(host().HasInitCompress3(static_cast<uint32_t>(index))) << stem;
