@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <sys/resource.h>
 
 #include "encode/encoder_host.h"
 #include "encode/wave_writer.h"
@@ -35,8 +36,10 @@ const QString& sourceWave() {
             const double n = (static_cast<int32_t>(noise) / 2147483648.0) * 0.03;
             const double base = 0.2 * std::sin(6.2831853 * 220.0 * t) +
                                 0.1 * std::sin(6.2831853 * (300.0 * t + 3.0 * t * t));
-            pcm[i * 2] = static_cast<int16_t>(32767 * (base + 0.1 * std::sin(6.2831853 * 554.0 * t) + n));
-            pcm[i * 2 + 1] = static_cast<int16_t>(32767 * (base + 0.1 * std::sin(6.2831853 * 659.0 * t) - n));
+            pcm[i * 2] =
+                static_cast<int16_t>(32767 * (base + 0.1 * std::sin(6.2831853 * 554.0 * t) + n));
+            pcm[i * 2 + 1] =
+                static_cast<int16_t>(32767 * (base + 0.1 * std::sin(6.2831853 * 659.0 * t) - n));
         }
         vx::CWaveWriter w(p.toUtf8().constData(), true);
         const vx::tWAVEFORMATEX cd = vx::CdAudioFormat();
@@ -46,6 +49,15 @@ const QString& sourceWave() {
         return p;
     }();
     return path;
+}
+
+// CPU seconds (user + system) of this process or of its finished children: the load of
+// other work on the machine does not change them, unlike the real time.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 vx::EncoderHost& host() {
@@ -71,12 +83,14 @@ void plugin(benchmark::State& state, const char* file, int subformat) {
         QFile::remove(base);
         QFile::copy(sourceWave(), base); // the whole-file encode consumes its source
         state.ResumeTiming();
+        const double cpu = cpuSeconds(RUSAGE_SELF);
         QString output;
         const int rc = host().EncodeWaveFile(index, base, 0, subformat, 0, {}, 0, false, &output,
                                              false, nullptr);
         if (rc != 0)
             state.SkipWithError("encode failed");
         state.PauseTiming();
+        state.counters["cpu_s"] = cpuSeconds(RUSAGE_SELF) - cpu;
         state.counters["bytes_out"] = static_cast<double>(QFileInfo(output).size());
         QFile::remove(output);
         state.ResumeTiming();
@@ -89,11 +103,13 @@ void tool(benchmark::State& state, const QString& program, QStringList args, con
     args.replaceInStrings("IN", sourceWave());
     args.replaceInStrings("OUT", out);
     for (auto _ : state) {
+        const double cpu = cpuSeconds(RUSAGE_CHILDREN);
         QProcess p;
         p.start(program, args);
         if (!p.waitForFinished(-1) || p.exitCode() != 0)
             state.SkipWithError(("tool failed: " + p.readAllStandardError().left(200)).constData());
         state.PauseTiming();
+        state.counters["cpu_s"] = cpuSeconds(RUSAGE_CHILDREN) - cpu;
         state.counters["bytes_out"] = static_cast<double>(QFileInfo(out).size());
         QFile::remove(out);
         state.ResumeTiming();
@@ -101,13 +117,14 @@ void tool(benchmark::State& state, const QString& program, QStringList args, con
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrames * 4));
 }
 
-#define VX_ENCODER_BENCH(name, fn, ...)                                                        \
+#define VX_ENCODER_BENCH(name, fn, ...)                                                            \
     BENCHMARK_CAPTURE(fn, name, __VA_ARGS__)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond)
 
 VX_ENCODER_BENCH(mp3_v2, plugin, "xa_mp3.so", 2);
 VX_ENCODER_BENCH(mp3_v2, tool, "lame", {"--quiet", "-V2", "IN", "OUT"}, ".mp3");
 VX_ENCODER_BENCH(flac_5, plugin, "xa_flacenc.so", 5);
-VX_ENCODER_BENCH(flac_5, tool, "flac", {"--silent", "-5", "--verify", "-f", "-o", "OUT", "IN"}, ".flac");
+VX_ENCODER_BENCH(flac_5, tool, "flac", {"--silent", "-5", "--verify", "-f", "-o", "OUT", "IN"},
+                 ".flac");
 VX_ENCODER_BENCH(vorbis_q5, plugin, "xa_vorbis.so", 5);
 VX_ENCODER_BENCH(vorbis_q5, tool, "oggenc", {"--quiet", "-q", "5", "-o", "OUT", "IN"}, ".ogg");
 VX_ENCODER_BENCH(opus_128k, plugin, "xa_opus.so", 2);

@@ -68,8 +68,9 @@ void printText(const QJsonArray& encoders, const QJsonObject& system) {
         const QJsonArray formats = system["formats"].toArray();
         for (int i = 0; i < formats.size(); ++i) {
             const QJsonObject f = formats[i].toObject();
-            PrintLine(QStringLiteral("  %1  %2: %3").arg(i, 3).arg(f["tagName"].toString(),
-                                                              f["formatName"].toString()));
+            PrintLine(QStringLiteral("  %1  %2: %3")
+                          .arg(i, 3)
+                          .arg(f["tagName"].toString(), f["formatName"].toString()));
         }
     }
 }
@@ -103,11 +104,12 @@ int run(const QStringList& args) {
         encoders.append(describe(host, i));
     QString tag, format;
     const bool chosen = codecs.GetAcmFormatNames(&tag, &format);
-    QJsonObject system{{"index", static_cast<int>(kAcmEncoderIndex)},
-                       {"chosen", chosen},
-                       {"tagName", tag},
-                       {"formatName", format},
-                       {"extension", QString::fromUtf8(codecs.GetAcmFileFormat(nullptr).extension)}};
+    QJsonObject system{
+        {"index", static_cast<int>(kAcmEncoderIndex)},
+        {"chosen", chosen},
+        {"tagName", tag},
+        {"formatName", format},
+        {"extension", QString::fromUtf8(codecs.GetAcmFileFormat(nullptr).extension)}};
     if (parser.isSet(all)) {
         QJsonArray formats;
         for (const SystemCodecFormat& f : EnumerateSystemCodecFormats())

@@ -84,7 +84,8 @@ int SystemCodecs::Open(const QString& basePath, EncoderHandle* handle) {
     settings.bitRate = setup->bitRate;
     settings.sampleRate = setup->sampleRate;
     settings.channels = setup->channels;
-    if (const int rc = acm->encoder.Open(avcodec_find_encoder(static_cast<AVCodecID>(setup->codecId)), settings);
+    if (const int rc = acm->encoder.Open(
+            avcodec_find_encoder(static_cast<AVCodecID>(setup->codecId)), settings);
         rc != ACD_OK)
         return rc;
     acm->source.reset(new (std::nothrow) uint8_t[kAcmSourceBlockSize]);

@@ -105,9 +105,8 @@ struct AvAudioEncoder::State {
             if (converted)
                 av_freep(&converted[0]);
             av_freep(&converted);
-            if (av_samples_alloc_array_and_samples(&converted, nullptr,
-                                                   enc->ch_layout.nb_channels, out,
-                                                   enc->sample_fmt, 0) < 0)
+            if (av_samples_alloc_array_and_samples(&converted, nullptr, enc->ch_layout.nb_channels,
+                                                   out, enc->sample_fmt, 0) < 0)
                 return ACD_OUT_OF_MEMORY;
             convertedCapacity = out;
         }
@@ -121,10 +120,18 @@ struct AvAudioEncoder::State {
     }
 };
 
+void FillBlockCodecBitRate(AVCodecContext* enc) {
+    if (enc->bit_rate == 0 && enc->block_align > 0 && enc->frame_size > 0)
+        enc->bit_rate =
+            static_cast<int64_t>(enc->block_align) * 8 * enc->sample_rate / enc->frame_size;
+}
+
 AvAudioEncoder::AvAudioEncoder() = default;
 AvAudioEncoder::~AvAudioEncoder() = default;
 
-AVCodecContext* AvAudioEncoder::Context() const { return s_ ? s_->enc : nullptr; }
+AVCodecContext* AvAudioEncoder::Context() const {
+    return s_ ? s_->enc : nullptr;
+}
 
 int AvAudioEncoder::Open(const AVCodec* codec, const AvAudioSettings& settings) {
     s_ = std::make_unique<State>();
@@ -149,16 +156,17 @@ int AvAudioEncoder::Open(const AVCodec* codec, const AvAudioSettings& settings) 
     s.enc->flags |= AV_CODEC_FLAG_BITEXACT;
     if (avcodec_open2(s.enc, codec, nullptr) < 0)
         return ACD_ENCODER_ERROR;
+    FillBlockCodecBitRate(s.enc);
     const bool variable = codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
     s.frameSamples = (s.enc->frame_size > 0 && !variable) ? s.enc->frame_size : kPlainFrameSamples;
-    s.smallLastFrame = variable || (codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) ||
-                       s.enc->frame_size <= 0;
+    s.smallLastFrame =
+        variable || (codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) || s.enc->frame_size <= 0;
 
     AVChannelLayout inLayout;
     av_channel_layout_default(&inLayout, settings.channelPick < 0 ? 2 : 1);
-    const int swrRc = swr_alloc_set_opts2(&s.swr, &s.enc->ch_layout, s.enc->sample_fmt,
-                                          s.enc->sample_rate, &inLayout, AV_SAMPLE_FMT_S16,
-                                          44100, 0, nullptr);
+    const int swrRc =
+        swr_alloc_set_opts2(&s.swr, &s.enc->ch_layout, s.enc->sample_fmt, s.enc->sample_rate,
+                            &inLayout, AV_SAMPLE_FMT_S16, 44100, 0, nullptr);
     if (swrRc < 0 || swr_init(s.swr) < 0)
         return ACD_ENCODER_ERROR;
     s.fifo = av_audio_fifo_alloc(s.enc->sample_fmt, s.enc->ch_layout.nb_channels, s.frameSamples);

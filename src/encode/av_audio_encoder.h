@@ -18,10 +18,13 @@ struct AvAudioSettings {
     int64_t bitRate = 0;
     int sampleRate = 44100;
     int channels = 2;
-    int channelPick = -1;  // -1: both channels; 0 or 1: only the left or right one, as mono
-    int blockAlign = 0;    // when nonzero, asks the encoder for this block size
+    int channelPick = -1; // -1: both channels; 0 or 1: only the left or right one, as mono
+    int blockAlign = 0;   // when nonzero, asks the encoder for this block size
     bool globalHeader = false;
 };
+
+// Block codecs (ADPCM) report no bit rate; WAV headers need their average byte rate.
+void FillBlockCodecBitRate(AVCodecContext* enc);
 
 class AvAudioEncoder {
 public:

@@ -23,7 +23,9 @@ namespace {
 constexpr const char* kLibrarySuffix = ".so";
 constexpr const char* kDisabledPrefix = "disabled_";
 
-std::string utf8Path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string utf8Path(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 // Copies a file to a name that must not exist yet.
 bool copyExclusive(const std::string& from, const std::string& to) {
@@ -57,19 +59,32 @@ bool copyExclusive(const std::string& from, const std::string& to) {
 } // namespace
 
 std::vector<std::string> EncoderPluginFileNames() {
-    static const char* const stems[] = {
-        "xa_mp3",        "xa_fhgmp3",   "xa_mpeg4",     "xa_m4audio",
-        "xa_aacraw",     "disabled_xa_winmedia8",       "disabled_xa_winmedia9",
-        "xa_vorbis",     "xa_pcmwav",   "xa_adpcmwav",  "xa_dualmono",
-        "xa_fhgwav",     "xa_aifffile", "xa_ape",       "xa_flacenc",
-        "xa_twinvq",     "xa_sndcard",  "xa_opus"};
+    static const char* const stems[] = {"xa_mp3",
+                                        "xa_fhgmp3",
+                                        "xa_mpeg4",
+                                        "xa_m4audio",
+                                        "xa_aacraw",
+                                        "disabled_xa_winmedia8",
+                                        "disabled_xa_winmedia9",
+                                        "xa_vorbis",
+                                        "xa_pcmwav",
+                                        "xa_adpcmwav",
+                                        "xa_dualmono",
+                                        "xa_fhgwav",
+                                        "xa_aifffile",
+                                        "xa_ape",
+                                        "xa_flacenc",
+                                        "xa_twinvq",
+                                        "xa_sndcard",
+                                        "xa_opus"};
     std::vector<std::string> names;
     for (const char* stem : stems)
         names.push_back(std::string(stem) + kLibrarySuffix);
     return names;
 }
 
-void DeleteStaleEncoderCopies(const std::string& folder) {
+void DeleteStaleEncoderCopies(const std::string& path) {
+    const std::string folder = path.empty() || path.back() == '/' ? path : path + '/';
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
@@ -86,9 +101,13 @@ void DeleteStaleEncoderCopies(const std::string& folder) {
 EncoderHost::EncoderHost() : silence_(std::make_unique<SilenceFilter>()) {}
 EncoderHost::~EncoderHost() = default;
 
-bool EncoderHost::ProbeWmaAvailable() { return avcodec_find_encoder_by_name("wmav2") != nullptr; }
+bool EncoderHost::ProbeWmaAvailable() {
+    return avcodec_find_encoder_by_name("wmav2") != nullptr;
+}
 
-void EncoderHost::LoadEncoderPlugins() { LoadEncoderPlugins(ProgramFolder(), ProbeWmaAvailable()); }
+void EncoderHost::LoadEncoderPlugins() {
+    LoadEncoderPlugins(ProgramFolder(), ProbeWmaAvailable());
+}
 
 void EncoderHost::LoadEncoderPlugins(const std::string& folder, bool wmaAvailable) {
     std::vector<std::string> files = EncoderPluginFileNames();
@@ -96,9 +115,9 @@ void EncoderHost::LoadEncoderPlugins(const std::string& folder, bool wmaAvailabl
     if (wmaAvailable) {
         const std::string prefix = kDisabledPrefix;
         for (std::string& name : files)
-            if (strcasecmp(name.c_str(), ("disabled_xa_winmedia8" + std::string(kLibrarySuffix)).c_str()) == 0 ||
-                strcasecmp(name.c_str(), ("disabled_xa_winmedia9" + std::string(kLibrarySuffix)).c_str()) == 0)
-                name = name.substr(prefix.size());
+            for (const char* wma : {"xa_winmedia8", "xa_winmedia9"})
+                if (strcasecmp(name.c_str(), (prefix + wma + kLibrarySuffix).c_str()) == 0)
+                    name = name.substr(prefix.size());
     }
     folder_ = folder;
     if (!folder_.empty() && folder_.back() != '/')
@@ -118,9 +137,8 @@ void EncoderHost::LoadEncoderPlugins(const std::string& folder, bool wmaAvailabl
             UnloadPluginModule(module);
             continue;
         }
-        table_.push_back(ACDIDRIVER{e.InitCompress, e.InitCompress2, e.InitCompress3,
-                                    e.Compress, e.DeinitCompress, e.Configure, info, path,
-                                    module});
+        table_.push_back(ACDIDRIVER{e.InitCompress, e.InitCompress2, e.InitCompress3, e.Compress,
+                                    e.DeinitCompress, e.Configure, info, path, module});
         names_.push_back(name);
     }
 }
@@ -139,7 +157,8 @@ QString EncoderHost::EncoderName(uint32_t index) const {
     const ACDIDRIVER* d = slot(index);
     if (!d || !d->info)
         return {};
-    return QString::fromUtf8(d->info->name, static_cast<qsizetype>(strnlen(d->info->name, ACD_TEXT_SIZE)));
+    return QString::fromUtf8(d->info->name,
+                             static_cast<qsizetype>(strnlen(d->info->name, ACD_TEXT_SIZE)));
 }
 
 bool EncoderHost::HasConfigure(uint32_t index) const {
@@ -181,8 +200,8 @@ bool EncoderHost::ConfigureEncoder(uint32_t index) {
     return true;
 }
 
-int EncoderHost::OpenEncoder(uint32_t index, const QString& basePath, int format,
-                             int subformat, int fileFormat, EncoderHandle* handle) {
+int EncoderHost::OpenEncoder(uint32_t index, const QString& basePath, int format, int subformat,
+                             int fileFormat, EncoderHandle* handle) {
     resetSilenceFilter();
     if (!handle)
         return ACD_INVALID_PARAMETERS;
@@ -232,8 +251,7 @@ int EncoderHost::OpenEncoderWithFields(uint32_t index, const QString& basePath, 
                             url.constData(), encodedBy.constData(), handle);
 }
 
-int EncoderHost::compress(uint32_t index, const void* data, uint32_t bytes,
-                          EncoderHandle handle) {
+int EncoderHost::compress(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle) {
     if (index == kAcmEncoderIndex)
         return acm_ ? acm_->Compress(data, bytes, handle) : ACD_INVALID_PARAMETERS;
     const ACDIDRIVER* d = slot(index);
@@ -257,7 +275,8 @@ int EncoderHost::CloseEncoder(uint32_t index, bool finish, QString* outputName,
     std::vector<char> name(ACD_OUTPUT_NAME_SIZE, '\0');
     const int rc = d->DeinitCompress(finish ? 1 : 0, name.data(), handle);
     if (outputName)
-        *outputName = QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(strnlen(name.data(), name.size()))));
+        *outputName = QFile::decodeName(
+            QByteArray(name.data(), static_cast<qsizetype>(strnlen(name.data(), name.size()))));
     return rc;
 }
 

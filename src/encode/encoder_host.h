@@ -103,9 +103,8 @@ public:
                     int fileFormat, EncoderHandle* handle);
     int OpenEncoderWithTag(uint32_t index, const QString& basePath, int format, int subformat,
                            int fileFormat, const QByteArray& tag, EncoderHandle* handle);
-    int OpenEncoderWithFields(uint32_t index, const QString& basePath, int format,
-                              int subformat, int fileFormat, const CSongInfo& song,
-                              EncoderHandle* handle);
+    int OpenEncoderWithFields(uint32_t index, const QString& basePath, int format, int subformat,
+                              int fileFormat, const CSongInfo& song, EncoderHandle* handle);
     int CompressBlock(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle,
                       bool stripSilence);
     int CloseEncoder(uint32_t index, bool finish, QString* outputName, EncoderHandle handle);
@@ -116,13 +115,13 @@ public:
                        int fileFormat, const EncodeProgress& progress, intptr_t progressValue,
                        bool deleteSourceOnFailure, QString* outputName, bool stripSilence,
                        const std::atomic<bool>* cancel);
-    int EncodeWaveFileWithTag(uint32_t index, const QString& basePath, int format,
-                              int subformat, int fileFormat, const EncodeProgress& progress,
+    int EncodeWaveFileWithTag(uint32_t index, const QString& basePath, int format, int subformat,
+                              int fileFormat, const EncodeProgress& progress,
                               intptr_t progressValue, bool deleteSourceOnFailure,
                               QString* outputName, const QByteArray& tag, bool stripSilence,
                               const std::atomic<bool>* cancel);
-    int EncodeWaveFileWithFields(uint32_t index, const QString& basePath, int format,
-                                 int subformat, int fileFormat, const EncodeProgress& progress,
+    int EncodeWaveFileWithFields(uint32_t index, const QString& basePath, int format, int subformat,
+                                 int fileFormat, const EncodeProgress& progress,
                                  intptr_t progressValue, bool deleteSourceOnFailure,
                                  QString* outputName, const CSongInfo& song, bool stripSilence,
                                  const std::atomic<bool>* cancel);
@@ -143,8 +142,7 @@ public:
 private:
     const ACDIDRIVER* slot(uint32_t index) const;
     int compress(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle);
-    int compressStripped(uint32_t index, const void* data, uint32_t bytes,
-                         EncoderHandle handle);
+    int compressStripped(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle);
     void resetSilenceFilter();
 
     std::vector<ACDIDRIVER> table_;

@@ -6,12 +6,12 @@ namespace vx {
 
 QString EncoderShortId(const std::string& fileName) {
     static const std::pair<const char*, const char*> ids[] = {
-        {"xa_mp3", "mp3"},         {"xa_fhgmp3", "mp3-shine"},  {"xa_mpeg4", "mp4"},
-        {"xa_m4audio", "m4a"},     {"xa_aacraw", "aac"},        {"xa_winmedia8", "wma8"},
-        {"xa_winmedia9", "wma9"},  {"xa_vorbis", "vorbis"},     {"xa_pcmwav", "wav"},
-        {"xa_adpcmwav", "adpcm"},  {"xa_dualmono", "dualmono"}, {"xa_fhgwav", "mp3wav"},
-        {"xa_aifffile", "aiff"},   {"xa_ape", "ape"},           {"xa_flacenc", "flac"},
-        {"xa_twinvq", "twinvq"},   {"xa_sndcard", "soundcard"}, {"xa_opus", "opus"}};
+        {"xa_mp3", "mp3"},        {"xa_fhgmp3", "mp3-shine"},  {"xa_mpeg4", "mp4"},
+        {"xa_m4audio", "m4a"},    {"xa_aacraw", "aac"},        {"xa_winmedia8", "wma8"},
+        {"xa_winmedia9", "wma9"}, {"xa_vorbis", "vorbis"},     {"xa_pcmwav", "wav"},
+        {"xa_adpcmwav", "adpcm"}, {"xa_dualmono", "dualmono"}, {"xa_fhgwav", "mp3wav"},
+        {"xa_aifffile", "aiff"},  {"xa_ape", "ape"},           {"xa_flacenc", "flac"},
+        {"xa_twinvq", "twinvq"},  {"xa_sndcard", "soundcard"}, {"xa_opus", "opus"}};
     const std::string stem = fileName.substr(0, fileName.rfind('.'));
     for (const auto& [file, id] : ids)
         if (stem == file)

@@ -21,7 +21,9 @@ const SubformatInfo* subformatInfo(const EncoderHost& host, uint32_t encoder, in
     return &info->format->subformats[subformat];
 }
 
-int count(const QStringList& list) { return static_cast<int>(list.size()); }
+int count(const QStringList& list) {
+    return static_cast<int>(list.size());
+}
 
 } // namespace
 
@@ -47,8 +49,8 @@ QStringList FileFormatExtensions(const EncoderHost& host, uint32_t encoder, int 
     return list;
 }
 
-const FileFormatInfo* PluginFileFormat(const EncoderHost& host, uint32_t encoder,
-                                       int subformat, int fileFormat) {
+const FileFormatInfo* PluginFileFormat(const EncoderHost& host, uint32_t encoder, int subformat,
+                                       int fileFormat) {
     const SubformatInfo* s = subformatInfo(host, encoder, subformat);
     if (!s || fileFormat < 0 || static_cast<uint32_t>(fileFormat) >= s->fileFormatCount)
         return nullptr;
@@ -74,7 +76,9 @@ TagOptions TagOptionsFor(const FileFormatInfo* fileFormat) {
     return o;
 }
 
-bool NormalizeAllowed(int copyMode) { return copyMode != 1; }
+bool NormalizeAllowed(int copyMode) {
+    return copyMode != 1;
+}
 
 void RipperFormatSelection::Restore(const TSettings& settings) {
     SelectEncoder(0);
@@ -106,9 +110,13 @@ void RipperFormatSelection::SelectSubformat(int item) {
     fileFormat_ = 0;
 }
 
-void RipperFormatSelection::SelectFileFormat(int item) { fileFormat_ = item; }
+void RipperFormatSelection::SelectFileFormat(int item) {
+    fileFormat_ = item;
+}
 
-void RipperFormatSelection::SelectTab(FormatTab tab) { tab_ = tab; }
+void RipperFormatSelection::SelectTab(FormatTab tab) {
+    tab_ = tab;
+}
 
 bool RipperFormatSelection::Configure(EncoderHost& host) {
     const uint32_t encoder = static_cast<uint32_t>(encoder_);
@@ -208,7 +216,9 @@ void ConverterFormatSelection::SelectEncoder(int item) {
     subformat_ = 0;
 }
 
-void ConverterFormatSelection::SelectSubformat(int item) { subformat_ = item; }
+void ConverterFormatSelection::SelectSubformat(int item) {
+    subformat_ = item;
+}
 
 bool ConverterFormatSelection::Configure(EncoderHost& host) {
     const uint32_t encoder = static_cast<uint32_t>(encoder_);

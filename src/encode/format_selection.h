@@ -28,8 +28,8 @@ struct EncoderSelection {
 
 // The tagging check boxes for the current file format.
 struct TagOptions {
-    bool enabled = false;     // both boxes enabled
-    QString v1Caption;        // "Enable ID3 V1", or "Enable ID3" when there is one box only
+    bool enabled = false; // both boxes enabled
+    QString v1Caption;    // "Enable ID3 V1", or "Enable ID3" when there is one box only
     bool v2Visible = false;
 };
 
@@ -38,8 +38,8 @@ QStringList EncoderNames(const EncoderHost& host);
 QStringList SubformatNames(const EncoderHost& host, uint32_t encoder);
 QStringList FileFormatExtensions(const EncoderHost& host, uint32_t encoder, int subformat);
 // The plug-in's file format record, or null.
-const FileFormatInfo* PluginFileFormat(const EncoderHost& host, uint32_t encoder,
-                                       int subformat, int fileFormat);
+const FileFormatInfo* PluginFileFormat(const EncoderHost& host, uint32_t encoder, int subformat,
+                                       int fileFormat);
 bool IsSoundCardEncoder(const EncoderHost& host, uint32_t encoder);
 
 // The rule for the tagging boxes: a file format without the tagging flag (or none at all)

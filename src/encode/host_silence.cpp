@@ -14,7 +14,9 @@ const uint8_t kZeros[kZeroPiece] = {};
 
 } // namespace
 
-void EncoderHost::resetSilenceFilter() { silence_->Reset(true); }
+void EncoderHost::resetSilenceFilter() {
+    silence_->Reset(true);
+}
 
 int EncoderHost::compressStripped(uint32_t index, const void* data, uint32_t bytes,
                                   EncoderHandle handle) {

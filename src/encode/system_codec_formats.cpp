@@ -1,5 +1,7 @@
 #include "encode/system_codec_formats.h"
 
+#include "encode/av_audio_encoder.h"
+
 #include <QLocale>
 #include <cstring>
 
@@ -17,7 +19,8 @@ constexpr uint16_t kTagMpeg = 0x50;
 constexpr uint16_t kTagMpegLayer3 = 0x55;
 
 uint16_t le16(const QByteArray& b, int at) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
 }
 
 tWAVEFORMATEX header(const QByteArray& format) {
@@ -98,8 +101,7 @@ QByteArray probe(const AVCodec* codec, int rate, int channels, int64_t bitRate) 
     enc->time_base = AVRational{1, rate};
     enc->flags |= AV_CODEC_FLAG_BITEXACT;
     QByteArray record;
-    if (avcodec_open2(enc, codec, nullptr) >= 0 &&
-        (bitRate == 0 || enc->bit_rate == bitRate))
+    if (avcodec_open2(enc, codec, nullptr) >= 0 && (bitRate == 0 || enc->bit_rate == bitRate))
         record = formatRecord(enc);
     avcodec_free_context(&enc);
     // Offer only what encodes again from its record alone.
@@ -156,11 +158,20 @@ std::optional<SystemCodecSetup> SetupForFormat(const QByteArray& format) {
     AVCodecID id = AV_CODEC_ID_NONE;
     if (tag == kWaveFormatPcm) {
         switch (w.wBitsPerSample) {
-        case 8: id = AV_CODEC_ID_PCM_U8; break;
-        case 16: id = AV_CODEC_ID_PCM_S16LE; break;
-        case 24: id = AV_CODEC_ID_PCM_S24LE; break;
-        case 32: id = AV_CODEC_ID_PCM_S32LE; break;
-        default: return std::nullopt;
+        case 8:
+            id = AV_CODEC_ID_PCM_U8;
+            break;
+        case 16:
+            id = AV_CODEC_ID_PCM_S16LE;
+            break;
+        case 24:
+            id = AV_CODEC_ID_PCM_S24LE;
+            break;
+        case 32:
+            id = AV_CODEC_ID_PCM_S32LE;
+            break;
+        default:
+            return std::nullopt;
         }
     } else if (tag == kTagFloat) {
         id = w.wBitsPerSample == 64 ? AV_CODEC_ID_PCM_F64LE : AV_CODEC_ID_PCM_F32LE;
@@ -168,8 +179,8 @@ std::optional<SystemCodecSetup> SetupForFormat(const QByteArray& format) {
         const AVCodecTag* const tables[] = {avformat_get_riff_audio_tags(), nullptr};
         id = av_codec_get_id(tables, tag);
     }
-    if (id == AV_CODEC_ID_NONE || !avcodec_find_encoder(id) || w.nChannels < 1 ||
-        w.nChannels > 2 || w.nSamplesPerSec < 1000 || w.nSamplesPerSec > 384000)
+    if (id == AV_CODEC_ID_NONE || !avcodec_find_encoder(id) || w.nChannels < 1 || w.nChannels > 2 ||
+        w.nSamplesPerSec < 1000 || w.nSamplesPerSec > 384000)
         return std::nullopt;
     SystemCodecSetup s;
     s.codecId = id;
@@ -192,7 +203,8 @@ std::vector<SystemCodecFormat> EnumerateSystemCodecFormats() {
             (codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL) ||
             av_codec_get_tag(tables, codec->id) == 0 || avcodec_find_encoder(codec->id) != codec)
             continue;
-        const QString tagName = QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
+        const QString tagName =
+            QString::fromUtf8(codec->long_name ? codec->long_name : codec->name);
         const bool plain = isPlainCodec(codec->id);
         for (int channels : {2, 1}) {
             if (plain) {
@@ -206,7 +218,8 @@ std::vector<SystemCodecFormat> EnumerateSystemCodecFormats() {
                     QString name = rateName(rate);
                     if (w.wBitsPerSample)
                         name += QStringLiteral(", %1 Bit").arg(w.wBitsPerSample);
-                    out.push_back({tagName, name + QStringLiteral(", ") + channelsName(channels), record});
+                    out.push_back(
+                        {tagName, name + QStringLiteral(", ") + channelsName(channels), record});
                 }
                 continue;
             }

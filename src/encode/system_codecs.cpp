@@ -8,7 +8,9 @@
 
 namespace vx {
 
-SystemCodecs::SystemCodecs() { setFormat(CdFormatBlock()); }
+SystemCodecs::SystemCodecs() {
+    setFormat(CdFormatBlock());
+}
 
 void SystemCodecs::setFormat(const QByteArray& format) {
     format_ = format;

@@ -63,9 +63,8 @@ public:
             return nullptr;
         }
         std::unique_ptr<PortAudioOut> out(new PortAudioOut(f));
-        const PaError rc = Pa_OpenDefaultStream(&out->stream_, 0, f.channels, paInt16,
-                                                f.sampleRate, paFramesPerBufferUnspecified,
-                                                nullptr, nullptr);
+        const PaError rc = Pa_OpenDefaultStream(&out->stream_, 0, f.channels, paInt16, f.sampleRate,
+                                                paFramesPerBufferUnspecified, nullptr, nullptr);
         if (rc != paNoError || Pa_StartStream(out->stream_) != paNoError) {
             if (error)
                 *error = std::string("no sound output device: ") + Pa_GetErrorText(rc);

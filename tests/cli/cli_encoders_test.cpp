@@ -23,13 +23,14 @@ TEST(CliEncoders, ListsEveryPluginWithIdsSubformatsAndFileFormats) {
     for (const QJsonValue& v : encoders)
         ids << v.toObject()["id"].toString();
     // All but Monkey's Audio and TwinVQ, which have no encoder on this platform.
-    EXPECT_EQ(ids, QStringList({"mp3", "mp3-shine", "mp4", "m4a", "aac", "wma8", "wma9", "vorbis",
-                                "wav", "adpcm", "dualmono", "mp3wav", "aiff", "flac", "soundcard",
-                                "opus"}));
+    EXPECT_EQ(ids,
+              QStringList({"mp3", "mp3-shine", "mp4", "m4a", "aac", "wma8", "wma9", "vorbis", "wav",
+                           "adpcm", "dualmono", "mp3wav", "aiff", "flac", "soundcard", "opus"}));
     const QJsonObject flac = encoders[13].toObject();
     EXPECT_EQ(flac["index"].toInt(), 13);
     EXPECT_EQ(flac["subformats"].toArray()[5].toObject()["name"].toString(), "Level 5 (default)");
-    const QJsonObject file = flac["subformats"].toArray()[0].toObject()["fileFormats"].toArray()[0].toObject();
+    const QJsonObject file =
+        flac["subformats"].toArray()[0].toObject()["fileFormats"].toArray()[0].toObject();
     EXPECT_EQ(file["extension"].toString(), ".flac");
     EXPECT_TRUE(file["tagging"].toBool());
     EXPECT_EQ(root["systemCodecs"].toObject()["index"].toInt(), 0xFFFF);

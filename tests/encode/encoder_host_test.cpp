@@ -51,8 +51,8 @@ TEST(LoadEncoderPlugins, AcceptsByTheEntryPointRulesAndIndexesByLoadedPosition) 
 }
 
 TEST(LoadEncoderPlugins, WmaSlotsLoadOnlyWhenWmaIsAvailable) {
-    const std::string folder = folderWith({{"xa_winmedia8.so", "tp_good"},
-                                           {"xa_winmedia9.so", "tp_configure"}});
+    const std::string folder =
+        folderWith({{"xa_winmedia8.so", "tp_good"}, {"xa_winmedia9.so", "tp_configure"}});
     EncoderHost without;
     without.LoadEncoderPlugins(folder, false);
     EXPECT_EQ(without.GetEncoderTable(nullptr), 0);
@@ -69,13 +69,14 @@ TEST(LoadEncoderPlugins, AnEmptyFolderGivesAnEmptyTable) {
     EXPECT_EQ(host.GetEncoderTable(nullptr), 0);
     EXPECT_EQ(host.EncoderName(0), QString());
     EncoderHandle h = nullptr;
-    EXPECT_EQ(host.OpenEncoder(0, test::MakeTempFolder() + "x", 0, 0, 0, &h), ACD_INVALID_PARAMETERS);
+    EXPECT_EQ(host.OpenEncoder(0, test::MakeTempFolder() + "x", 0, 0, 0, &h),
+              ACD_INVALID_PARAMETERS);
 }
 
 TEST(ConfigureEncoder, ReinitialisesAndTakesTheNewDescription) {
     EncoderHost host;
-    host.LoadEncoderPlugins(folderWith({{"xa_mp3.so", "tp_good"}, {"xa_fhgmp3.so", "tp_configure"}}),
-                            false);
+    host.LoadEncoderPlugins(
+        folderWith({{"xa_mp3.so", "tp_good"}, {"xa_fhgmp3.so", "tp_configure"}}), false);
     ASSERT_EQ(host.GetEncoderTable(nullptr), 2);
     EXPECT_TRUE(host.ConfigureEncoder(0)) << "without Configure only re-initialises";
     EXPECT_TRUE(host.ConfigureEncoder(1));
@@ -92,7 +93,8 @@ TEST(EncoderInstance, IsAPrivateCopyWithItsOwnState) {
     ASSERT_TRUE(host.CreateEncoderInstance(b, 0, runtime));
     EXPECT_NE(a.path, b.path);
     const QString name = QString::fromStdString(a.path).section('/', -1);
-    EXPECT_TRUE(QRegularExpression("^tmp[0-9A-F]{8}\\.so$").match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression("^tmp[0-9A-F]{8}\\.so$").match(name).hasMatch())
+        << name.toStdString();
     EXPECT_NE(a.module, host.Table()[0].module);
     EXPECT_NE(a.module, b.module);
     ASSERT_NE(a.Compress, nullptr);

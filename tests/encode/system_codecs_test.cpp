@@ -21,7 +21,9 @@ const std::vector<SystemCodecFormat>& formats() {
     return all;
 }
 
-uint16_t tagOf(const QByteArray& f) { return static_cast<uint16_t>(uint8_t(f[0]) | uint8_t(f[1]) << 8); }
+uint16_t tagOf(const QByteArray& f) {
+    return static_cast<uint16_t>(uint8_t(f[0]) | uint8_t(f[1]) << 8);
+}
 
 const SystemCodecFormat* find(uint16_t tag, const QString& name) {
     for (const SystemCodecFormat& f : formats())
@@ -60,9 +62,12 @@ TEST(SystemCodecFormats, ContainersFollowTheFormatTag) {
         return out;
     };
     EXPECT_EQ(exts(CdFormatBlock()), QStringList({"riff.wav", "bare.pcm", "bare.raw"}));
-    EXPECT_EQ(exts(record(0x50, 2, QByteArray("\x01\x00", 2))), QStringList({"bare.mp1", "riff.wav"}));
-    EXPECT_EQ(exts(record(0x50, 2, QByteArray("\x02\x00", 2))), QStringList({"bare.mp2", "riff.wav"}));
-    EXPECT_EQ(exts(record(0x50, 2, QByteArray("\x04\x00", 2))), QStringList({"bare.mp3", "riff.wav"}));
+    EXPECT_EQ(exts(record(0x50, 2, QByteArray("\x01\x00", 2))),
+              QStringList({"bare.mp1", "riff.wav"}));
+    EXPECT_EQ(exts(record(0x50, 2, QByteArray("\x02\x00", 2))),
+              QStringList({"bare.mp2", "riff.wav"}));
+    EXPECT_EQ(exts(record(0x50, 2, QByteArray("\x04\x00", 2))),
+              QStringList({"bare.mp3", "riff.wav"}));
     EXPECT_EQ(exts(record(0x55, 0)), QStringList({"bare.mp3", "riff.wav"}));
     EXPECT_EQ(exts(record(0x11, 0)), QStringList({"riff.wav", "bare.raw"}));
 }
@@ -152,8 +157,9 @@ TEST_F(SystemCodecsTest, ABadOrUnnamedSavedFormatCountsAsNotChosen) {
         settings->Write(codes::AcmFormatName, c.name);
         codecs.LoadAcmFormat(*settings);
         EXPECT_EQ(codecs.IsAcmFormatChosen(), c.chosen) << c.block.toHex().toStdString();
-        if (!IsValidFormatBlock(c.block))
+        if (!IsValidFormatBlock(c.block)) {
             EXPECT_EQ(codecs.Format(), CdFormatBlock());
+        }
     }
 }
 
@@ -166,12 +172,13 @@ TEST_F(SystemCodecsTest, TheCdFormatMovesTheTemporaryWaveIntoPlace) {
     const QByteArray before = test::ReadFileBytes(folder + "track");
     std::vector<float> steps;
     QString output;
-    EXPECT_EQ(host.EncodeWaveFile(kAcmEncoderIndex, folder + "track", 0, 0, 0,
-                                  [&](float p, intptr_t) {
-                                      steps.push_back(p);
-                                      return true;
-                                  },
-                                  0, false, &output, false, nullptr),
+    EXPECT_EQ(host.EncodeWaveFile(
+                  kAcmEncoderIndex, folder + "track", 0, 0, 0,
+                  [&](float p, intptr_t) {
+                      steps.push_back(p);
+                      return true;
+                  },
+                  0, false, &output, false, nullptr),
               0);
     EXPECT_EQ(output, folder + "track.wav");
     EXPECT_EQ(test::ReadFileBytes(output), before);
@@ -223,11 +230,13 @@ TEST_F(SystemCodecsTest, OtherCodecsWriteARiffWaveTheDecoderReads) {
 }
 
 TEST_F(SystemCodecsTest, AnUncreatableOutputGives2AndAbandoningRemovesTheOutput) {
-    ASSERT_TRUE(codecs.ChooseAcmFormat(*settings, *find(2, QStringLiteral("44,100 Hz, 4 Bit, Stereo"))));
+    ASSERT_TRUE(
+        codecs.ChooseAcmFormat(*settings, *find(2, QStringLiteral("44,100 Hz, 4 Bit, Stereo"))));
     folder = test::MakeTempFolder(QStringLiteral("acmfail"));
     QDir().mkdir(folder + "x.wav");
     EncoderHandle h = nullptr;
-    EXPECT_EQ(host.OpenEncoder(kAcmEncoderIndex, folder + "x", 0, 0, 0, &h), ACD_FILE_CREATION_ERROR);
+    EXPECT_EQ(host.OpenEncoder(kAcmEncoderIndex, folder + "x", 0, 0, 0, &h),
+              ACD_FILE_CREATION_ERROR);
     host.CloseEncoder(kAcmEncoderIndex, false, nullptr, h);
     ASSERT_EQ(host.OpenEncoder(kAcmEncoderIndex, folder + "y", 0, 0, 0, &h), 0);
     EXPECT_EQ(host.CompressBlock(kAcmEncoderIndex, pcm.data(), 40000, h, false), 0);

@@ -79,8 +79,8 @@ QString encode(int index, int subformat, QString* folderOut = nullptr) {
         rc = host().EncodeWaveFileWithTag(i, base, 0, subformat, 0, progress, 0, false, &output,
                                           id3Block("Round trip"), false, nullptr);
     else if (host().HasInitCompress3(i))
-        rc = host().EncodeWaveFileWithFields(i, base, 0, subformat, 0, progress, 0, false,
-                                             &output, song(), false, nullptr);
+        rc = host().EncodeWaveFileWithFields(i, base, 0, subformat, 0, progress, 0, false, &output,
+                                             song(), false, nullptr);
     else
         rc = host().EncodeWaveFile(i, base, 0, subformat, 0, progress, 0, false, &output, false,
                                    nullptr);
@@ -107,8 +107,12 @@ struct LossyCase {
     const char* codec;
     int rate;
     Length length;
-    double minSnr;      // dB, measured with a margin below what the codec reaches
+    double minSnr; // dB, measured with a margin below what the codec reaches
 };
+
+void PrintTo(const LossyCase& c, std::ostream* os) {
+    *os << c.stem << " " << c.subformat;
+}
 
 class LossyRoundTrip : public ::testing::TestWithParam<LossyCase> {};
 
@@ -124,12 +128,14 @@ TEST_P(LossyRoundTrip, DecodesToTheRightLengthAndLevel) {
     EXPECT_EQ(decoded.sampleRate, c.rate);
     ASSERT_EQ(decoded.channels, 2);
     const long expected = static_cast<long>(kFrames) * c.rate / 44100;
-    if (c.length == Length::Exact)
+    if (c.length == Length::Exact) {
         EXPECT_EQ(static_cast<long>(decoded.Frames()), expected);
-    else
+    } else {
         EXPECT_NEAR(static_cast<double>(decoded.Frames()), static_cast<double>(expected), 4096.0);
-    if (c.length == Length::ContainerExact)
+    }
+    if (c.length == Length::ContainerExact) {
         EXPECT_EQ(decoded.containerFrames, expected);
+    }
     // Compare at CD rate.
     const test::DecodedAudio atCdRate =
         c.rate == 44100 ? decoded : test::DecodeAudioFile(output, 44100);
@@ -139,24 +145,26 @@ TEST_P(LossyRoundTrip, DecodesToTheRightLengthAndLevel) {
                 decoded.Frames(), lag, snr);
     RecordProperty("snr_db", std::to_string(snr));
     EXPECT_GE(snr, c.minSnr);
-    if (c.length != Length::Near)
+    if (c.length != Length::Near) {
         EXPECT_EQ(lag, 0) << "a gapless format starts exactly with the first sample";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Plugins, LossyRoundTrip,
-    ::testing::Values(LossyCase{"xa_mp3", 2, ".mp3", "mp3float", 44100, Length::Exact, 40.0},
-                      LossyCase{"xa_fhgmp3", 0, ".mp3", "mp3float", 44100, Length::Near, 15.0},
-                      LossyCase{"xa_mpeg4", 1, ".mp4", "aac", 44100, Length::ContainerExact, 33.0},
-                      LossyCase{"xa_m4audio", 1, ".m4a", "aac", 44100, Length::ContainerExact, 33.0},
-                      LossyCase{"xa_aacraw", 1, ".aac", "aac", 44100, Length::Near, 33.0},
-                      LossyCase{"xa_winmedia8", 2, ".wma", "wmav1", 44100, Length::Near, 42.0},
-                      LossyCase{"xa_winmedia9", 2, ".wma", "wmav2", 44100, Length::Near, 42.0},
-                      LossyCase{"xa_vorbis", 5, ".ogg", "vorbis", 44100, Length::Exact, 35.0},
-                      LossyCase{"xa_adpcmwav", 0, ".wav", "adpcm_ima_wav", 44100, Length::Near, 34.0},
-                      LossyCase{"xa_adpcmwav", 3, ".wav", "adpcm_ms", 44100, Length::Near, 33.0},
-                      LossyCase{"xa_fhgwav", 2, ".wav", "mp3float", 44100, Length::Near, 26.0},
-                      LossyCase{"xa_opus", 2, ".opus", "opus", 48000, Length::Exact, 34.0}),
+    ::testing::Values(
+        LossyCase{"xa_mp3", 2, ".mp3", "mp3float", 44100, Length::Exact, 40.0},
+        LossyCase{"xa_fhgmp3", 0, ".mp3", "mp3float", 44100, Length::Near, 15.0},
+        LossyCase{"xa_mpeg4", 1, ".mp4", "aac", 44100, Length::ContainerExact, 33.0},
+        LossyCase{"xa_m4audio", 1, ".m4a", "aac", 44100, Length::ContainerExact, 33.0},
+        LossyCase{"xa_aacraw", 1, ".aac", "aac", 44100, Length::Near, 33.0},
+        LossyCase{"xa_winmedia8", 2, ".wma", "wmav1", 44100, Length::Near, 42.0},
+        LossyCase{"xa_winmedia9", 2, ".wma", "wmav2", 44100, Length::Near, 42.0},
+        LossyCase{"xa_vorbis", 5, ".ogg", "vorbis", 44100, Length::Exact, 35.0},
+        LossyCase{"xa_adpcmwav", 0, ".wav", "adpcm_ima_wav", 44100, Length::Near, 34.0},
+        LossyCase{"xa_adpcmwav", 3, ".wav", "adpcm_ms", 44100, Length::Near, 33.0},
+        LossyCase{"xa_fhgwav", 2, ".wav", "mp3float", 44100, Length::Near, 26.0},
+        LossyCase{"xa_opus", 2, ".opus", "opus", 48000, Length::Exact, 34.0}),
     [](const auto& info) {
         return std::string(info.param.stem) + "_" + std::to_string(info.param.subformat);
     });
@@ -166,6 +174,10 @@ struct LosslessCase {
     int subformat;
     const char* extension;
 };
+
+void PrintTo(const LosslessCase& c, std::ostream* os) {
+    *os << c.stem << " " << c.subformat;
+}
 
 class LosslessRoundTrip : public ::testing::TestWithParam<LosslessCase> {};
 
@@ -180,6 +192,10 @@ TEST_P(LosslessRoundTrip, DecodesToTheSameSamples) {
     EXPECT_EQ(decoded.sampleRate, 44100);
     EXPECT_EQ(decoded.channels, 2);
     EXPECT_TRUE(decoded.samples == signal()) << "frames: " << decoded.Frames();
+    if (c.stem == std::string("xa_pcmwav") && c.subformat == 0) {
+        // CD-format WAV: the classic 44-byte header and nothing else.
+        EXPECT_EQ(QFileInfo(output).size(), 44 + static_cast<qint64>(kFrames) * 4);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, LosslessRoundTrip,
@@ -233,16 +249,17 @@ TEST(SoundCard, PlaysExactlyWhatItReceives) {
 }
 
 TEST(Tags, FieldsBecomeTheContainersOwnTags) {
-    for (const char* stem : {"xa_vorbis", "xa_flacenc", "xa_opus", "xa_mpeg4", "xa_winmedia9"}) {
+    for (const char* stem : {"xa_vorbis", "xa_flacenc", "xa_opus", "xa_mpeg4", "xa_m4audio",
+                             "xa_winmedia9", "xa_aifffile"}) {
         const int index = indexOf(stem);
         ASSERT_GE(index, 0) << stem;
         ASSERT_TRUE(host().HasInitCompress3(static_cast<uint32_t>(index))) << stem;
         const QString folder = test::MakeTempFolder(QStringLiteral("tag"));
-        test::WriteCdWave(folder + "t", std::vector<int16_t>(signal().begin(), signal().begin() + 88200));
+        test::WriteCdWave(folder + "t",
+                          std::vector<int16_t>(signal().begin(), signal().begin() + 88200));
         QString output;
         ASSERT_EQ(host().EncodeWaveFileWithFields(static_cast<uint32_t>(index), folder + "t", 0, 0,
-                                                  0, {}, 0, false, &output, song(), false,
-                                                  nullptr),
+                                                  0, {}, 0, false, &output, song(), false, nullptr),
                   0)
             << stem;
         QMap<QString, QString> tags;
@@ -259,7 +276,8 @@ TEST(Tags, ABlockGoesInFrontOfTheMp3Audio) {
     const int index = indexOf("xa_mp3");
     ASSERT_GE(index, 0);
     const QString folder = test::MakeTempFolder(QStringLiteral("id3"));
-    test::WriteCdWave(folder + "t", std::vector<int16_t>(signal().begin(), signal().begin() + 88200));
+    test::WriteCdWave(folder + "t",
+                      std::vector<int16_t>(signal().begin(), signal().begin() + 88200));
     QString output;
     const QByteArray block = id3Block("Block title");
     ASSERT_EQ(host().EncodeWaveFileWithTag(static_cast<uint32_t>(index), folder + "t", 0, 0, 0, {},

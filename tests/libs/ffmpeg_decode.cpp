@@ -51,9 +51,9 @@ DecodedAudio DecodeAudioFile(const QString& path, int outRate) {
             return;
         chunk.resize(static_cast<size_t>(room) * out.channels);
         uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(chunk.data())};
-        const int made = swr_convert(swr, dst, room,
-                                     f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
-                                     f ? f->nb_samples : 0);
+        const int made =
+            swr_convert(swr, dst, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
+                        f ? f->nb_samples : 0);
         if (made > 0)
             out.samples.insert(out.samples.end(), chunk.begin(),
                                chunk.begin() + static_cast<ptrdiff_t>(made) * out.channels);

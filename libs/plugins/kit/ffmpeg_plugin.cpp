@@ -28,6 +28,8 @@ PluginDefinition FfmpegPluginDefinition(const char* name, std::vector<FfmpegChoi
     return def;
 }
 
-bool HasEncoder(const char* codec) { return avcodec_find_encoder_by_name(codec) != nullptr; }
+bool HasEncoder(const char* codec) {
+    return avcodec_find_encoder_by_name(codec) != nullptr;
+}
 
 } // namespace vx::plugin

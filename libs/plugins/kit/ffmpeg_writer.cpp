@@ -104,6 +104,8 @@ int FfmpegWriter::Finish() {
     return ACD_OK;
 }
 
-void FfmpegWriter::Close() { s_.reset(); }
+void FfmpegWriter::Close() {
+    s_.reset();
+}
 
 } // namespace vx::plugin

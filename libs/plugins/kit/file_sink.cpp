@@ -19,7 +19,9 @@ bool FileSink::Write(const void* data, size_t size) {
     return !failed_;
 }
 
-int64_t FileSink::Position() const { return file_ ? ftello(file_) : -1; }
+int64_t FileSink::Position() const {
+    return file_ ? ftello(file_) : -1;
+}
 
 bool FileSink::Seek(int64_t offset) {
     if (!file_ || fseeko(file_, offset, SEEK_SET) != 0)

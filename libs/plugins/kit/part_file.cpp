@@ -23,7 +23,9 @@ mode_t creationMode() {
 
 } // namespace
 
-PartFile::~PartFile() { Discard(); }
+PartFile::~PartFile() {
+    Discard();
+}
 
 bool PartFile::Create(const std::string& finalPath) {
     Discard();
@@ -36,8 +38,8 @@ bool PartFile::Create(const std::string& finalPath) {
     if (name.empty() || (stat(finalPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
         return false;
     // Names near the file-system limit get a short temporary name instead.
-    std::string pattern = folder + (name.size() < 200 ? "." + name : std::string(".vx")) +
-                          ".XXXXXX.part";
+    std::string pattern =
+        folder + (name.size() < 200 ? "." + name : std::string(".vx")) + ".XXXXXX.part";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     const int fd = mkstemps(buf.data(), 5);

@@ -164,8 +164,8 @@ int32_t DeinitCompress(int32_t finish, char* outputName, void* handle) {
 }
 
 TagFields Fields(const char* title, int32_t track, const char* artist, const char* album,
-                 const char* year, const char* genre, const char* comment,
-                 const char* copyright, const char* url, const char* encodedBy) {
+                 const char* year, const char* genre, const char* comment, const char* copyright,
+                 const char* url, const char* encodedBy) {
     auto s = [](const char* p) { return p ? std::string(p) : std::string(); };
     TagFields f;
     f.title = s(title);

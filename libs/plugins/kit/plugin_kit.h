@@ -34,7 +34,7 @@ struct OpenRequest {
     std::string outputPath; // base path + the chosen file format's extension
     int subformat = 0;
     int fileFormat = 0;
-    const TagFields* fields = nullptr;         // InitCompress3
+    const TagFields* fields = nullptr;              // InitCompress3
     const std::vector<uint8_t>* tagBlock = nullptr; // InitCompress2: a ready ID3v2 tag
 };
 
@@ -68,8 +68,8 @@ int32_t InitCompress(const PluginDefinition& def, const char* base, int32_t form
 int32_t Compress(const void* pcm, uint32_t byteCount, void* handle);
 int32_t DeinitCompress(int32_t finish, char* outputName, void* handle);
 TagFields Fields(const char* title, int32_t track, const char* artist, const char* album,
-                 const char* year, const char* genre, const char* comment,
-                 const char* copyright, const char* url, const char* encodedBy);
+                 const char* year, const char* genre, const char* comment, const char* copyright,
+                 const char* url, const char* encodedBy);
 } // namespace glue
 
 } // namespace vx::plugin
@@ -77,43 +77,39 @@ TagFields Fields(const char* title, int32_t track, const char* artist, const cha
 #define VX_ACD_EXPORT extern "C" __attribute__((visibility("default")))
 
 // The entry points every plug-in exports, over the definition that DEF() returns.
-#define VX_ACD_PLUGIN_BASE(DEF)                                                               \
-    VX_ACD_EXPORT uint8_t ACD2_Initialize(EncoderInfo** info) {                               \
-        return vx::plugin::glue::Initialize(DEF(), info);                                     \
-    }                                                                                         \
-    VX_ACD_EXPORT int32_t ACD2_InitCompress(const char* base, int32_t f, int32_t s,           \
-                                            int32_t ff, void** handle) {                      \
-        return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, nullptr, nullptr,        \
-                                              handle);                                        \
-    }                                                                                         \
-    VX_ACD_EXPORT int32_t ACD2_Compress(const void* pcm, uint32_t n, void* handle) {          \
-        return vx::plugin::glue::Compress(pcm, n, handle);                                    \
-    }                                                                                         \
-    VX_ACD_EXPORT int32_t ACD2_DeinitCompress(int32_t finish, char* name, void* handle) {     \
-        return vx::plugin::glue::DeinitCompress(finish, name, handle);                        \
+#define VX_ACD_PLUGIN_BASE(DEF)                                                                    \
+    VX_ACD_EXPORT uint8_t ACD2_Initialize(EncoderInfo** info) {                                    \
+        return vx::plugin::glue::Initialize(DEF(), info);                                          \
+    }                                                                                              \
+    VX_ACD_EXPORT int32_t ACD2_InitCompress(const char* base, int32_t f, int32_t s, int32_t ff,    \
+                                            void** handle) {                                       \
+        return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, nullptr, nullptr, handle);    \
+    }                                                                                              \
+    VX_ACD_EXPORT int32_t ACD2_Compress(const void* pcm, uint32_t n, void* handle) {               \
+        return vx::plugin::glue::Compress(pcm, n, handle);                                         \
+    }                                                                                              \
+    VX_ACD_EXPORT int32_t ACD2_DeinitCompress(int32_t finish, char* name, void* handle) {          \
+        return vx::plugin::glue::DeinitCompress(finish, name, handle);                             \
     }
 
 // Adds InitCompress2: the plug-in writes a ready ID3v2 block into its output.
-#define VX_ACD_PLUGIN_TAG_BLOCK(DEF)                                                          \
-    VX_ACD_EXPORT int32_t ACD2_InitCompress2(const char* base, int32_t f, int32_t s,          \
-                                             int32_t ff, const uint8_t* tag, uint32_t length, \
-                                             void** handle) {                                 \
-        if (!tag && length)                                                                   \
-            return ACD_INVALID_PARAMETERS;                                                    \
-        const std::vector<uint8_t> block(tag, tag + length);                                  \
-        return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, &block, nullptr,         \
-                                              handle);                                        \
+#define VX_ACD_PLUGIN_TAG_BLOCK(DEF)                                                               \
+    VX_ACD_EXPORT int32_t ACD2_InitCompress2(const char* base, int32_t f, int32_t s, int32_t ff,   \
+                                             const uint8_t* tag, uint32_t length, void** handle) { \
+        if (!tag && length)                                                                        \
+            return ACD_INVALID_PARAMETERS;                                                         \
+        const std::vector<uint8_t> block(tag, tag + length);                                       \
+        return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, &block, nullptr, handle);     \
     }
 
 // Adds InitCompress3: the plug-in writes the ten values into its own tag format.
-#define VX_ACD_PLUGIN_TAG_FIELDS(DEF)                                                         \
-    VX_ACD_EXPORT int32_t ACD2_InitCompress3(                                                 \
-        const char* base, int32_t f, int32_t s, int32_t ff, const char* title, int32_t track, \
-        const char* artist, const char* album, const char* year, const char* genre,           \
-        const char* comment, const char* copyright, const char* url, const char* encodedBy,   \
-        void** handle) {                                                                      \
-        const vx::plugin::TagFields fields = vx::plugin::glue::Fields(                        \
-            title, track, artist, album, year, genre, comment, copyright, url, encodedBy);    \
-        return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, nullptr, &fields,        \
-                                              handle);                                        \
+#define VX_ACD_PLUGIN_TAG_FIELDS(DEF)                                                              \
+    VX_ACD_EXPORT int32_t ACD2_InitCompress3(                                                      \
+        const char* base, int32_t f, int32_t s, int32_t ff, const char* title, int32_t track,      \
+        const char* artist, const char* album, const char* year, const char* genre,                \
+        const char* comment, const char* copyright, const char* url, const char* encodedBy,        \
+        void** handle) {                                                                           \
+        const vx::plugin::TagFields fields = vx::plugin::glue::Fields(                             \
+            title, track, artist, album, year, genre, comment, copyright, url, encodedBy);         \
+        return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, nullptr, &fields, handle);    \
     }

@@ -22,4 +22,3 @@ const PluginDefinition& definition() {
 } // namespace
 
 VX_ACD_PLUGIN_BASE(definition)
-

@@ -69,18 +69,18 @@ private:
 };
 
 const PluginDefinition& definition() {
-    static const PluginDefinition def{
-        "Dual Mono WAV",
-        [] {
-            std::vector<SubformatSpec> list;
-            for (const Layout& l : kLayouts)
-                list.push_back({l.name, {{".wav", true}}});
-            return list;
-        },
-        [](int i) -> std::unique_ptr<Encoder> {
-            return std::make_unique<DualMonoEncoder>(kLayouts[i].codec);
-        },
-        {}};
+    static const PluginDefinition def{"Dual Mono WAV",
+                                      [] {
+                                          std::vector<SubformatSpec> list;
+                                          for (const Layout& l : kLayouts)
+                                              list.push_back({l.name, {{".wav", true}}});
+                                          return list;
+                                      },
+                                      [](int i) -> std::unique_ptr<Encoder> {
+                                          return std::make_unique<DualMonoEncoder>(
+                                              kLayouts[i].codec);
+                                      },
+                                      {}};
     return def;
 }
 

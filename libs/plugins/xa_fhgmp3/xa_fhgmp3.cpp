@@ -85,7 +85,8 @@ public:
 private:
     int encodePending() {
         int written = 0;
-        const unsigned char* data = shine_encode_buffer_interleaved(shine_, pending_.data(), &written);
+        const unsigned char* data =
+            shine_encode_buffer_interleaved(shine_, pending_.data(), &written);
         pending_.clear();
         if (!data && written)
             return ACD_ENCODER_ERROR;

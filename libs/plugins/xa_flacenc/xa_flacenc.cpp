@@ -12,9 +12,9 @@ namespace {
 
 using namespace vx::plugin;
 
-const char* const kLevelNames[] = {
-    "Level 0 (fastest)", "Level 1", "Level 2", "Level 3", "Level 4", "Level 5 (default)",
-    "Level 6",           "Level 7", "Level 8 (smallest)"};
+const char* const kLevelNames[] = {"Level 0 (fastest)", "Level 1", "Level 2",
+                                   "Level 3",           "Level 4", "Level 5 (default)",
+                                   "Level 6",           "Level 7", "Level 8 (smallest)"};
 
 class FlacEncoder : public Encoder {
 public:
@@ -59,10 +59,11 @@ public:
         metadata_.push_back(padding);
         FLAC__stream_encoder_set_metadata(encoder_, metadata_.data(),
                                           static_cast<unsigned>(metadata_.size()));
-        const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_file(
-            encoder_, file_.TempPath().c_str(), nullptr, nullptr);
+        const FLAC__StreamEncoderInitStatus status =
+            FLAC__stream_encoder_init_file(encoder_, file_.TempPath().c_str(), nullptr, nullptr);
         if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-            const bool io = FLAC__stream_encoder_get_state(encoder_) == FLAC__STREAM_ENCODER_IO_ERROR;
+            const bool io =
+                FLAC__stream_encoder_get_state(encoder_) == FLAC__STREAM_ENCODER_IO_ERROR;
             return fail(io ? ACD_FILE_CREATION_ERROR : ACD_ENCODER_ERROR);
         }
         initialised_ = true;
@@ -104,9 +105,12 @@ public:
 private:
     int stateError() const {
         switch (FLAC__stream_encoder_get_state(encoder_)) {
-        case FLAC__STREAM_ENCODER_IO_ERROR: return ACD_WRITE_ERROR;
-        case FLAC__STREAM_ENCODER_MEMORY_ALLOCATION_ERROR: return ACD_OUT_OF_MEMORY;
-        default: return ACD_ENCODER_ERROR; // including a failed verification
+        case FLAC__STREAM_ENCODER_IO_ERROR:
+            return ACD_WRITE_ERROR;
+        case FLAC__STREAM_ENCODER_MEMORY_ALLOCATION_ERROR:
+            return ACD_OUT_OF_MEMORY;
+        default:
+            return ACD_ENCODER_ERROR; // including a failed verification
         }
     }
 
@@ -124,18 +128,18 @@ private:
 };
 
 const PluginDefinition& definition() {
-    static const PluginDefinition def{
-        "FLAC",
-        [] {
-            std::vector<SubformatSpec> list;
-            for (const char* name : kLevelNames)
-                list.push_back({name, {{".flac", true}}});
-            return list;
-        },
-        [](int i) -> std::unique_ptr<Encoder> {
-            return std::make_unique<FlacEncoder>(static_cast<unsigned>(i));
-        },
-        {}};
+    static const PluginDefinition def{"FLAC",
+                                      [] {
+                                          std::vector<SubformatSpec> list;
+                                          for (const char* name : kLevelNames)
+                                              list.push_back({name, {{".flac", true}}});
+                                          return list;
+                                      },
+                                      [](int i) -> std::unique_ptr<Encoder> {
+                                          return std::make_unique<FlacEncoder>(
+                                              static_cast<unsigned>(i));
+                                      },
+                                      {}};
     return def;
 }
 

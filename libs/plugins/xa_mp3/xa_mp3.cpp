@@ -79,8 +79,8 @@ public:
             const size_t n = std::min(kStep, frameCount - done);
             buffer_.resize(n * 5 / 4 + 7200);
             const int made = lame_encode_buffer_interleaved(
-                lame_, const_cast<short*>(frames + done * 2), static_cast<int>(n),
-                buffer_.data(), static_cast<int>(buffer_.size()));
+                lame_, const_cast<short*>(frames + done * 2), static_cast<int>(n), buffer_.data(),
+                static_cast<int>(buffer_.size()));
             if (made < 0)
                 return made == -1 ? ACD_OUT_OF_MEMORY : ACD_ENCODER_ERROR;
             if (!sink_.Write(buffer_.data(), static_cast<size_t>(made)))
@@ -92,8 +92,7 @@ public:
 
     int Finish() override {
         buffer_.resize(7200);
-        const int made =
-            lame_encode_flush(lame_, buffer_.data(), static_cast<int>(buffer_.size()));
+        const int made = lame_encode_flush(lame_, buffer_.data(), static_cast<int>(buffer_.size()));
         if (made < 0)
             return ACD_ENCODER_ERROR;
         if (!sink_.Write(buffer_.data(), static_cast<size_t>(made)))
@@ -131,18 +130,17 @@ private:
 };
 
 const PluginDefinition& definition() {
-    static const PluginDefinition def{
-        "MP3 (LAME)",
-        [] {
-            std::vector<SubformatSpec> list;
-            for (const Setting& s : kSettings)
-                list.push_back({s.name, {{".mp3", true}}});
-            return list;
-        },
-        [](int i) -> std::unique_ptr<Encoder> {
-            return std::make_unique<LameEncoder>(kSettings[i]);
-        },
-        {}};
+    static const PluginDefinition def{"MP3 (LAME)",
+                                      [] {
+                                          std::vector<SubformatSpec> list;
+                                          for (const Setting& s : kSettings)
+                                              list.push_back({s.name, {{".mp3", true}}});
+                                          return list;
+                                      },
+                                      [](int i) -> std::unique_ptr<Encoder> {
+                                          return std::make_unique<LameEncoder>(kSettings[i]);
+                                      },
+                                      {}};
     return def;
 }
 

@@ -28,11 +28,15 @@ public:
                 if (ope_comments_add(comments_, name.c_str(), value.c_str()) != OPE_OK)
                     return fail(ACD_OUT_OF_MEMORY);
         int error = OPE_OK;
-        encoder_ = ope_encoder_create_file(file_.TempPath().c_str(), comments_, 44100, 2, 0,
-                                           &error);
+        encoder_ =
+            ope_encoder_create_file(file_.TempPath().c_str(), comments_, 44100, 2, 0, &error);
         if (!encoder_)
             return fail(map(error, ACD_FILE_CREATION_ERROR));
-        if (ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(kbps_ * 1000)) != OPE_OK)
+        // Unconstrained VBR at full complexity for 16-bit input: what opusenc does for music.
+        if (ope_encoder_ctl(encoder_, OPUS_SET_BITRATE(kbps_ * 1000)) != OPE_OK ||
+            ope_encoder_ctl(encoder_, OPUS_SET_VBR_CONSTRAINT(0)) != OPE_OK ||
+            ope_encoder_ctl(encoder_, OPUS_SET_COMPLEXITY(10)) != OPE_OK ||
+            ope_encoder_ctl(encoder_, OPUS_SET_LSB_DEPTH(16)) != OPE_OK)
             return fail(ACD_ENCODER_ERROR);
         return ACD_OK;
     }
@@ -68,11 +72,15 @@ public:
 private:
     static int map(int opeError, int otherwise) {
         switch (opeError) {
-        case OPE_CANNOT_OPEN: return ACD_FILE_CREATION_ERROR;
+        case OPE_CANNOT_OPEN:
+            return ACD_FILE_CREATION_ERROR;
         case OPE_WRITE_FAIL:
-        case OPE_CLOSE_FAIL: return ACD_WRITE_ERROR;
-        case OPE_ALLOC_FAIL: return ACD_OUT_OF_MEMORY;
-        default: return otherwise;
+        case OPE_CLOSE_FAIL:
+            return ACD_WRITE_ERROR;
+        case OPE_ALLOC_FAIL:
+            return ACD_OUT_OF_MEMORY;
+        default:
+            return otherwise;
         }
     }
 

@@ -30,7 +30,9 @@ private:
 const PluginDefinition& definition() {
     static const PluginDefinition def{
         "-> Play via Soundcard",
-        [] { return std::vector<SubformatSpec>{{"44.1 kHz 16-bit stereo", {{"", false}}}}; },
+        [] {
+            return std::vector<SubformatSpec>{{"44.1 kHz 16-bit stereo", {{"", false}}}};
+        },
         [](int) -> std::unique_ptr<Encoder> { return std::make_unique<SoundCardEncoder>(); },
         {}};
     return def;

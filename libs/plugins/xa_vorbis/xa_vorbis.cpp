@@ -153,18 +153,18 @@ private:
 };
 
 const PluginDefinition& definition() {
-    static const PluginDefinition def{
-        "Ogg Vorbis",
-        [] {
-            std::vector<SubformatSpec> list;
-            for (const Quality& q : kQualities)
-                list.push_back({q.name, {{".ogg", true}}});
-            return list;
-        },
-        [](int i) -> std::unique_ptr<Encoder> {
-            return std::make_unique<VorbisEncoder>(kQualities[i].value);
-        },
-        {}};
+    static const PluginDefinition def{"Ogg Vorbis",
+                                      [] {
+                                          std::vector<SubformatSpec> list;
+                                          for (const Quality& q : kQualities)
+                                              list.push_back({q.name, {{".ogg", true}}});
+                                          return list;
+                                      },
+                                      [](int i) -> std::unique_ptr<Encoder> {
+                                          return std::make_unique<VorbisEncoder>(
+                                              kQualities[i].value);
+                                      },
+                                      {}};
     return def;
 }
 

@@ -2,13 +2,22 @@
 
 #include "app/settings.h"
 #include "app/ui/main_form.h"
+#include "encode/encoder_host.h"
+#include "platform/folders.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexcord 6"));
     QApplication::setApplicationVersion(QStringLiteral(VEXCORD_VERSION));
+    // Private plug-in copies a crashed run left behind.
+    vx::DeleteStaleEncoderCopies(vx::UserRuntimeFolder());
     auto settings = vx::TSettings::OpenForProgramStart();
-    vx::TMainform window(*settings);
-    window.show();
-    return app.exec();
+    int rc = 0;
+    {
+        vx::TMainform window(*settings);
+        window.show();
+        rc = app.exec();
+    }
+    vx::DeleteStaleEncoderCopies(vx::UserRuntimeFolder());
+    return rc;
 }

@@ -75,11 +75,16 @@ EXPORT uint8_t ACDPlugIn_Initialize(EncoderInfo** out) {
     *out = &info;
     return 1;
 }
-EXPORT int32_t ACDPlugIn_InitCompress(const char* base, int32_t f, int32_t s, int32_t ff, void** h) {
+EXPORT int32_t ACDPlugIn_InitCompress(const char* base, int32_t f, int32_t s, int32_t ff,
+                                      void** h) {
     return open(base, f, s, ff, h);
 }
-EXPORT int32_t ACDPlugIn_Compress(const void*, uint32_t, void*) { return ACD_OK; }
-EXPORT int32_t ACDPlugIn_DeinitCompress(int32_t, char*, void*) { return ACD_OK; }
+EXPORT int32_t ACDPlugIn_Compress(const void*, uint32_t, void*) {
+    return ACD_OK;
+}
+EXPORT int32_t ACDPlugIn_DeinitCompress(int32_t, char*, void*) {
+    return ACD_OK;
+}
 #endif
 
 EXPORT int32_t ENTRY(DeinitCompress)(int32_t finish, char* name, void* h) {
@@ -98,5 +103,7 @@ EXPORT int32_t ENTRY(DeinitCompress)(int32_t finish, char* name, void* h) {
 }
 
 #ifdef TP_CONFIGURE
-EXPORT void Configure() { std::snprintf(info.name, sizeof info.name, "%s (configured)", TP_NAME); }
+EXPORT void Configure() {
+    std::snprintf(info.name, sizeof info.name, "%s (configured)", TP_NAME);
+}
 #endif
