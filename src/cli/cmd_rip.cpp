@@ -20,6 +20,7 @@
 #include "encode/dsp_option_rules.h"
 #include "encode/encoder_ids.h"
 #include "encode/format_selection.h"
+#include "encode/system_codecs.h"
 #include "rip/copy_thread.h"
 #include "rip/copy_thread2.h"
 #include "rip/external_command.h"
@@ -239,6 +240,73 @@ bool applyMetadata(const Flags& f, TrackListModel& list) {
     return true;
 }
 
+// The encoder, subformat and extension: a plug-in, or a system codec ("-e system" for the
+// saved format, "-e system:TEXT" for the first format whose "codec: format" starts so).
+bool chooseOutputFormat(const Flags& f, const TSettings& settings, const EncoderHost& encoders,
+                        SystemCodecs& codecs, RipOptions& options, QString& extension) {
+    const QString choice = f.value("encoder");
+    if (f.isSet("encoder")) {
+        options.windowsFormat =
+            choice == QLatin1String("system") || choice.startsWith(QLatin1String("system:"));
+        options.subformatIndex = 0;
+    }
+    if (options.windowsFormat) {
+        codecs.LoadAcmFormat(settings);
+        if (choice.startsWith(QLatin1String("system:"))) {
+            const QString wanted = choice.mid(7);
+            bool found = false;
+            for (const SystemCodecFormat& format : EnumerateSystemCodecFormats()) {
+                if ((format.tagName + QStringLiteral(": ") + format.formatName)
+                        .startsWith(wanted, Qt::CaseInsensitive)) {
+                    found = codecs.UseAcmFormat(format);
+                    break;
+                }
+            }
+            if (!found)
+                return fail(QStringLiteral("no system codec format starts with '%1' (see "
+                                           "'vexcord-cli encoders --system-formats')")
+                                .arg(wanted));
+        }
+        if (!codecs.IsAcmFormatChosen())
+            return fail(
+                QStringLiteral("no system codec format is chosen; give one with "
+                               "-e system:NAME (see 'vexcord-cli encoders --system-formats')"));
+        codecs.GetAcmFormatNames(&options.encoderName, &options.subformatName);
+        int containers = 0;
+        extension = QString::fromUtf8(codecs.GetAcmFileFormat(&containers).extension);
+        options.fileFormatName = extension;
+        options.encoderIndex = kWindowsFormatEncoder;
+        options.soundCard = false;
+        return true;
+    }
+    if (f.isSet("encoder")) {
+        QString error;
+        auto e = ResolveEncoder(encoders, choice, &error);
+        if (!e)
+            return fail(error);
+        options.encoderIndex = *e;
+    }
+    if (options.encoderIndex >= encoders.Table().size())
+        return fail(QStringLiteral("no encoder %1 is loaded (see 'vexcord-cli encoders')")
+                        .arg(options.encoderIndex));
+    if (f.isSet("subformat")) {
+        QString error;
+        auto sub = ChooseSubformat(encoders, options.encoderIndex, f.value("subformat"), error);
+        if (!sub)
+            return fail(error);
+        options.subformatIndex = *sub;
+    }
+    options.encoderName = EncoderNames(encoders).value(int(options.encoderIndex));
+    options.subformatName =
+        SubformatNames(encoders, options.encoderIndex).value(int(options.subformatIndex));
+    options.soundCard = IsSoundCardEncoder(encoders, options.encoderIndex);
+    const FileFormatInfo* fileFormat =
+        PluginFileFormat(encoders, options.encoderIndex, int(options.subformatIndex), 0);
+    extension = fileFormat ? QString::fromUtf8(fileFormat->extension) : QString();
+    options.fileFormatName = extension;
+    return true;
+}
+
 // Ctrl-C asks the job to stop; a thread of its own waits for the signal.
 class InterruptWatch {
 public:
@@ -291,44 +359,11 @@ int run(const QStringList& args) {
 
     EncoderHost encoders;
     encoders.LoadEncoderPlugins();
-    if (f.isSet("encoder")) {
-        QString error;
-        auto e = ResolveEncoder(encoders, f.value("encoder"), &error);
-        if (!e) {
-            PrintError(error);
-            return kExitUsage;
-        }
-        options.encoderIndex = *e;
-        options.subformatIndex = 0;
-        options.windowsFormat = false;
-    }
-    if (options.windowsFormat) {
-        PrintError(QStringLiteral("the saved output format is a system codec, which the command "
-                                  "line does not offer yet; choose an encoder with -e"));
+    SystemCodecs systemCodecs;
+    encoders.SetSystemCodecs(&systemCodecs);
+    QString extension;
+    if (!chooseOutputFormat(f, *settings, encoders, systemCodecs, options, extension))
         return kExitUsage;
-    }
-    if (options.encoderIndex >= encoders.Table().size()) {
-        PrintError(QStringLiteral("no encoder %1 is loaded (see 'vexcord-cli encoders')")
-                       .arg(options.encoderIndex));
-        return kExitFailed;
-    }
-    if (f.isSet("subformat")) {
-        QString error;
-        auto s = ChooseSubformat(encoders, options.encoderIndex, f.value("subformat"), error);
-        if (!s) {
-            PrintError(error);
-            return kExitUsage;
-        }
-        options.subformatIndex = *s;
-    }
-    options.encoderName = EncoderNames(encoders).value(int(options.encoderIndex));
-    options.subformatName =
-        SubformatNames(encoders, options.encoderIndex).value(int(options.subformatIndex));
-    options.soundCard = IsSoundCardEncoder(encoders, options.encoderIndex);
-    const FileFormatInfo* fileFormat =
-        PluginFileFormat(encoders, options.encoderIndex, int(options.subformatIndex), 0);
-    const QString extension = fileFormat ? QString::fromUtf8(fileFormat->extension) : QString();
-    options.fileFormatName = extension;
 
     OpenedDrive opened;
     if (!OpenDriveForCommand(f.value("device"), opened))

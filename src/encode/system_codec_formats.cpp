@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 namespace vx {
@@ -192,6 +193,13 @@ std::optional<SystemCodecSetup> SetupForFormat(const QByteArray& format) {
 }
 
 std::vector<SystemCodecFormat> EnumerateSystemCodecFormats() {
+    // Trying every rate and layout makes the codecs complain about the ones they refuse.
+    const int logLevel = av_log_get_level();
+    av_log_set_level(AV_LOG_QUIET);
+    struct RestoreLog {
+        int level;
+        ~RestoreLog() { av_log_set_level(level); }
+    } restore{logLevel};
     static const int kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000};
     static const int kLossyRates[] = {44100, 48000};
     static const int kBitRates[] = {32, 48, 64, 96, 128, 160, 192, 224, 256, 320};

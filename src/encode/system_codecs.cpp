@@ -34,7 +34,7 @@ void SystemCodecs::LoadAcmFormat(const TSettings& settings) {
     chosen_ = !tagName_.isEmpty() && !formatName_.isEmpty();
 }
 
-bool SystemCodecs::ChooseAcmFormat(TSettings& settings, const SystemCodecFormat& chosen) {
+bool SystemCodecs::UseAcmFormat(const SystemCodecFormat& chosen) {
     if (!IsValidFormatBlock(chosen.format) || chosen.tagName.isEmpty() ||
         chosen.formatName.isEmpty())
         return false;
@@ -43,6 +43,13 @@ bool SystemCodecs::ChooseAcmFormat(TSettings& settings, const SystemCodecFormat&
     tagName_ = chosen.tagName;
     formatName_ = chosen.formatName;
     chosen_ = true;
+    return true;
+}
+
+bool SystemCodecs::ChooseAcmFormat(TSettings& settings, const SystemCodecFormat& chosen) {
+    if (!UseAcmFormat(chosen))
+        return false;
+    std::lock_guard lock(mutex_);
     settings.Write(codes::AcmFormat, format_);
     settings.Write(codes::AcmFormatSize, static_cast<int32_t>(format_.size()));
     settings.Write(codes::AcmTagName, tagName_);

@@ -29,6 +29,8 @@ public:
 
     // Restores the chosen format from "b45"/"b46"/"b48"/"b49".
     void LoadAcmFormat(const TSettings& settings);
+    // Takes a format for this run only (the command line's choice), without saving it.
+    bool UseAcmFormat(const SystemCodecFormat& chosen);
     // Takes the entry the chooser returned and saves it.
     bool ChooseAcmFormat(TSettings& settings, const SystemCodecFormat& chosen);
 

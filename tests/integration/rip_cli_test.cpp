@@ -322,3 +322,31 @@ TEST(RipCliTags, Mp3CarriesBothTags) {
 }
 
 } // namespace
+
+namespace {
+
+// System codecs: a format chosen for this run only; CD-format PCM is the ripped WAV itself.
+TEST(RipCliSystemCodecs, ChosenFormatForThisRunOnly) {
+    using namespace vx::test;
+    const vx::image::ImageDisc disc = ThreeTrackDisc();
+    const QString cue = WriteDisc(disc);
+    const QString out = MakeTempFolder("sys");
+    const QStringList common{"rip", "-d",         cue,           "-o",          out,
+                             "-t",  "<number>",   "--no-freedb", "--no-cdtext", "--tracks",
+                             "2",   "--no-id3v1", "--no-id3v2"};
+    const CliRun none = Cli(common + QStringList{"-e", "system"});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_TRUE(none.err.contains("no system codec format is chosen")) << none.err.toStdString();
+    const CliRun pcm =
+        Cli(common +
+            QStringList{"-e", "system:PCM signed 16-bit little-endian: 44,100 Hz, 16 Bit, Stereo",
+                        "--mode", "track-at-once"});
+    ASSERT_EQ(pcm.exitCode, 0) << pcm.err.toStdString();
+    EXPECT_TRUE(WavData(out + "02.wav") == TrackAudio(disc, 1));
+    const CliRun mp2 = Cli(common + QStringList{"-e", "system:MP2"});
+    ASSERT_EQ(mp2.exitCode, 0) << mp2.err.toStdString();
+    EXPECT_TRUE(QFile::exists(out + "02.mp2"));
+    EXPECT_EQ(Cli({"settings", "get", "b46"}).out, "0\n"); // nothing was saved
+}
+
+} // namespace
