@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "cd/msf.h"
 #include "encode/dsp_blocks.h"
 #include "encode/wave_writer.h"
 #include "metadata/id3_tags.h"
@@ -235,6 +236,39 @@ uint32_t CopyJobCore::writeSilence(Output& out, uint32_t tenths) {
         if (uint32_t r = sink(out, zeros.data(), zeros.size()))
             return r;
     return kStatusOk;
+}
+
+uint32_t CopyJobCore::failTrack(Output& out, uint32_t status) {
+    abandonOutput(out);
+    stopReading();
+    return status;
+}
+
+uint32_t CopyJobCore::copyTrackAudio(Output& out, double length, double jobShare, double trackScale,
+                                     double trackBase) {
+    if (save_.keepLeading)
+        if (uint32_t r = writeSilence(out, save_.leadingSilence))
+            return failTrack(out, r);
+    for (;;) {
+        if (StopRequested())
+            return failTrack(out, kStatusCancelled);
+        CDRDATA* block = nextBlock();
+        if (!block || block->failed)
+            return failTrack(out, kStatusReadError);
+        if (save_.channelWord & kChannelCopyOnly)
+            CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
+        const uint32_t r = writeBlock(out, block->buffer, block->dataBytes);
+        const double sectors = block->dataBytes / double(kSectorBytes);
+        const bool last = block->last;
+        env_.drive.ReleaseBlock(block);
+        if (r)
+            return failTrack(out, r);
+        trackDone_ += sectors;
+        jobDone_ += sectors * jobShare;
+        addProgress(sectors, length, trackScale, trackBase);
+        if (last)
+            return kStatusOk;
+    }
 }
 
 uint32_t CopyJobCore::finishFader(Output& out) {

@@ -103,6 +103,12 @@ protected:
     uint32_t openEncoder(Output& out, const CTRACKINFO& t);
     uint32_t writeBlock(Output& out, uint8_t* data, size_t bytes); // DSP, fader, sink
     uint32_t writeSilence(Output& out, uint32_t tenths);
+    // Leading silence, then every block of the reading through the DSP into the output;
+    // on a failure the output is abandoned and the reading stopped. Progress: the job gets
+    // jobShare of each sector; the track percent runs from trackBase by trackScale.
+    uint32_t copyTrackAudio(Output& out, double length, double jobShare, double trackScale,
+                            double trackBase);
+    uint32_t failTrack(Output& out, uint32_t status); // abandon, stop reading, status
     uint32_t finishFader(Output& out);
     uint32_t sink(Output& out, const uint8_t* data, size_t bytes); // encoder or WAV
     void abandonOutput(Output& out);                               // encoder or WAV gone

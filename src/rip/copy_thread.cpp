@@ -168,41 +168,15 @@ uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
     if (out.trackAtOnce && save_.normalize)
         env_.observer.SetFilterStatus(QStringLiteral("Finding maximum peak level..."));
 
-    auto fail = [&](uint32_t status) {
-        abandonOutput(out);
-        stopReading();
-        return status;
-    };
-    if (save_.keepLeading)
-        if (uint32_t r = writeSilence(out, save_.leadingSilence))
-            return fail(r);
-
-    for (;;) {
-        if (StopRequested())
-            return fail(kStatusCancelled);
-        CDRDATA* block = nextBlock();
-        if (!block || block->failed)
-            return fail(kStatusReadError);
-        if (save_.channelWord & kChannelCopyOnly)
-            CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
-        const uint32_t r = writeBlock(out, block->buffer, block->dataBytes);
-        const double sectors = block->dataBytes / double(kSectorBytes);
-        const bool last = block->last;
-        env_.drive.ReleaseBlock(block);
-        if (r)
-            return fail(r);
-        trackDone_ += sectors;
-        jobDone_ += sectors * jobShare;
-        addProgress(sectors, length, secondPass ? 50 : 100, secondPass ? 50 : 0);
-        if (last)
-            break;
-    }
+    if (uint32_t r =
+            copyTrackAudio(out, length, jobShare, secondPass ? 50 : 100, secondPass ? 50 : 0))
+        return r;
     if (uint32_t r = finishFader(out))
-        return fail(r);
+        return failTrack(out, r);
     showProgress(100);
     if (save_.keepTrailing)
         if (uint32_t r = writeSilence(out, save_.trailingSilence))
-            return fail(r);
+            return failTrack(out, r);
     stopReading();
 
     QString outputName;

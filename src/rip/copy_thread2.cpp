@@ -1,7 +1,5 @@
 #include "rip/copy_thread2.h"
 
-#include "cd/msf.h"
-#include "encode/dsp_blocks.h"
 #include "rip/job_status.h"
 #include "rip/path_helpers.h"
 
@@ -65,43 +63,17 @@ uint32_t TCopyThread2::ExtractTrack(CTRACKINFO& t, bool first, bool last) {
             return r;
         }
 
-    auto fail = [&](uint32_t status) {
-        abandonOutput(out);
-        stopReading();
-        return status;
-    };
     resetTrackClock();
-    if (save_.keepLeading)
-        if (uint32_t r = writeSilence(out, save_.leadingSilence))
-            return fail(r);
-    for (;;) {
-        if (StopRequested())
-            return fail(kStatusCancelled);
-        CDRDATA* block = nextBlock();
-        if (!block || block->failed)
-            return fail(kStatusReadError);
-        if (save_.channelWord & kChannelCopyOnly)
-            CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
-        const uint32_t r = writeBlock(out, block->buffer, block->dataBytes);
-        const double sectors = block->dataBytes / double(kSectorBytes);
-        const bool lastBlock = block->last;
-        env_.drive.ReleaseBlock(block);
-        if (r)
-            return fail(r);
-        trackDone_ += sectors;
-        jobDone_ += sectors;
-        addProgress(sectors, length, 100, 0);
-        if (lastBlock)
-            break;
-    }
+    if (uint32_t r = copyTrackAudio(out, length, 1.0, 100, 0))
+        return r;
     if (save_.keepTrailing)
         if (uint32_t r = writeSilence(out, save_.trailingSilence))
-            return fail(r);
+            return failTrack(out, r);
 
     QString outputName;
     if (last) {
         if (uint32_t r = finishFader(out))
-            return fail(r);
+            return failTrack(out, r);
         if (uint32_t r = closeEncoder(out, outputName)) {
             stopReading();
             return r;
