@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
-#include <QSaveFile>
 
+#include "metadata/atomic_file.h"
 #include "platform/folders.h"
 
 namespace vx {
@@ -121,13 +121,7 @@ bool rewrite(const QString& path, QString* error, const std::function<bool(QByte
         return false;
     if (!change(bytes))
         return true; // nothing to change
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path, bytes, error);
 }
 
 } // namespace

@@ -26,8 +26,10 @@ TEST(TextCase, CapitalizeAndSentenceCase) {
         {"", "", ""},
     };
     for (const CaseRow& r : rows) {
-        EXPECT_EQ(vx::CapitalizeText(QString::fromUtf8(r.in)), QString::fromUtf8(r.capitalized)) << r.in;
-        EXPECT_EQ(vx::SentenceCaseText(QString::fromUtf8(r.in)), QString::fromUtf8(r.sentence)) << r.in;
+        EXPECT_EQ(vx::CapitalizeText(QString::fromUtf8(r.in)), QString::fromUtf8(r.capitalized))
+            << r.in;
+        EXPECT_EQ(vx::SentenceCaseText(QString::fromUtf8(r.in)), QString::fromUtf8(r.sentence))
+            << r.in;
     }
 }
 
