@@ -84,8 +84,8 @@ typedef struct CDDA_CDTEXT {
 // One drive, owned by the library.
 typedef struct CDDA_DEVICE {
     uint32_t reserved;
-    char name[CDDA_DEVICE_NAME_BYTES]; // NUL-terminated
-    uint32_t speedCount;               // at most CDDA_MAX_SPEEDS
+    char name[CDDA_DEVICE_NAME_BYTES];        // NUL-terminated
+    uint32_t speedCount;                      // at most CDDA_MAX_SPEEDS
     const char* speedLabels[CDDA_MAX_SPEEDS]; // index = the value the speed call takes
 } CDDA_DEVICE;
 

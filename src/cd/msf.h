@@ -32,7 +32,9 @@ constexpr uint32_t MsfToFrames(const Msf& t) {
 }
 
 // The absolute disc time of a logical block address.
-constexpr Msf LbaToMsf(uint32_t lba) { return FramesToMsf(lba + kPregapFrames); }
+constexpr Msf LbaToMsf(uint32_t lba) {
+    return FramesToMsf(lba + kPregapFrames);
+}
 
 // The logical block address of an absolute disc time; times inside the pre-gap give 0.
 constexpr uint32_t MsfToLba(const Msf& t) {

@@ -1,0 +1,190 @@
+// The error-recovery reading library over libcdio-paranoia. Paranoia reads through a
+// drive structure whose read hook calls the host's callback; the drive structure's table
+// of contents is the range being read, so paranoia never reads outside it.
+
+#include <cdio/paranoia/cdda.h>
+#include <cdio/paranoia/paranoia.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "cd/secread_api.h"
+
+#define SECREAD_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Paranoia reads at most this many sectors at a time (the host's transfer buffer holds 27).
+constexpr long kMaxSectorsPerRead = 26;
+// How often a failing sector is retried before paranoia gives up on it.
+constexpr int kRetries = 20;
+constexpr int32_t kRangeEnd = 450000; // beyond any CD
+
+SecReadCallback g_callback = nullptr;
+
+struct Session {
+    cdrom_drive_t drive{}; // first, so the read hook can find its session
+    SECREAD_SESSION* host = nullptr;
+    cdrom_paranoia_t* paranoia = nullptr;
+    std::vector<uint8_t> scratch;
+    long remaining = 0; // sectors left in the range
+    bool failed = false;
+    char name[16] = "secread";
+};
+
+std::mutex g_sessionsMutex;
+std::set<Session*>& sessions() {
+    static std::set<Session*> all;
+    return all;
+}
+
+// Sessions left open when the library is unloaded are closed with it.
+struct CloseAtUnload {
+    ~CloseAtUnload();
+} g_closeAtUnload;
+
+thread_local Session* t_reading = nullptr;
+
+long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
+    auto* s = reinterpret_cast<Session*>(d);
+    if (!g_callback || sectors <= 0)
+        return -1;
+    sectors = std::min(sectors, kMaxSectorsPerRead);
+    void* to = buffer;
+    if (!to) { // a cache probe: read, but keep nothing
+        s->scratch.resize(size_t(sectors) * CDIO_CD_FRAMESIZE_RAW);
+        to = s->scratch.data();
+    }
+    const long got = g_callback(s->host, to, long(begin), sectors);
+    return got == sectors ? got : -1;
+}
+
+int noEnable(cdrom_drive_t*, int) { return 0; }
+int noSpeed(cdrom_drive_t*, int) { return 0; }
+
+void progressHook(long, paranoia_cb_mode_t mode) {
+    if (t_reading && (mode == PARANOIA_CB_SKIP || mode == PARANOIA_CB_READERR))
+        t_reading->failed = mode == PARANOIA_CB_SKIP ? true : t_reading->failed;
+}
+
+void setRange(Session& s, int32_t first, int32_t last) {
+    s.drive.tracks = 1;
+    s.drive.disc_toc[0].bTrack = 1;
+    s.drive.disc_toc[0].dwStartSector = first;
+    s.drive.disc_toc[1].bTrack = CDIO_CDROM_LEADOUT_TRACK;
+    s.drive.disc_toc[1].dwStartSector = last + 1;
+    s.drive.audio_first_sector = first;
+    s.drive.audio_last_sector = last;
+}
+
+void destroy(Session* s) {
+    if (s->paranoia)
+        cdio_paranoia_free(s->paranoia);
+    delete s;
+}
+
+CloseAtUnload::~CloseAtUnload() {
+    std::lock_guard lock(g_sessionsMutex);
+    for (Session* s : sessions())
+        destroy(s);
+    sessions().clear();
+}
+
+bool known(void* handle) {
+    std::lock_guard lock(g_sessionsMutex);
+    return handle && sessions().count(static_cast<Session*>(handle)) > 0;
+}
+
+} // namespace
+
+SECREAD_EXPORT void fmp31(SecReadCallback callback) { g_callback = callback; }
+
+SECREAD_EXPORT void* fmp32(SECREAD_SESSION* host) {
+    if (!host)
+        return nullptr;
+    auto* s = new Session;
+    s->host = host;
+    cdrom_drive_t& d = s->drive;
+    d.opened = 1;
+    d.cdda_device_name = s->name;
+    d.drive_model = s->name;
+    d.bigendianp = 0;
+    d.nsectors = int(std::clamp<long>(long(host->sectorsPerRead), 1, kMaxSectorsPerRead));
+    d.errordest = CDDA_MESSAGE_FORGETIT;
+    d.messagedest = CDDA_MESSAGE_FORGETIT;
+    d.enable_cdda = noEnable;
+    d.read_audio = readHook;
+    d.set_speed = noSpeed;
+    d.is_mmc = 1;
+    setRange(*s, 0, kRangeEnd);
+    s->paranoia = cdio_paranoia_init(&d);
+    if (!s->paranoia) {
+        delete s;
+        return nullptr;
+    }
+    cdio_paranoia_modeset(s->paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    std::lock_guard lock(g_sessionsMutex);
+    sessions().insert(s);
+    return s;
+}
+
+SECREAD_EXPORT int fmp33(void* handle, int mode) {
+    if (!known(handle))
+        return -1;
+    int flags = 0;
+    switch (mode) {
+    case SECREAD_MODE_OVERLAP: flags = PARANOIA_MODE_OVERLAP; break;
+    case SECREAD_MODE_VERIFY: flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP; break;
+    case SECREAD_MODE_FULL: flags = PARANOIA_MODE_FULL; break;
+    default: return -1;
+    }
+    cdio_paranoia_modeset(static_cast<Session*>(handle)->paranoia, flags);
+    return 0;
+}
+
+SECREAD_EXPORT int fmp39(void* handle, long first, long last) {
+    if (!known(handle) || first < 0 || last < first || last > kRangeEnd)
+        return -1;
+    auto* s = static_cast<Session*>(handle);
+    setRange(*s, int32_t(first), int32_t(last));
+    cdio_paranoia_seek(s->paranoia, int32_t(first), SEEK_SET);
+    s->remaining = last - first + 1;
+    s->failed = false;
+    return 0;
+}
+
+SECREAD_EXPORT const int16_t* fmp35(void* handle, SecReadProgress, int* error) {
+    int ignored = 0;
+    int* err = error ? error : &ignored;
+    *err = 0;
+    if (!known(handle)) {
+        *err = 1;
+        return nullptr;
+    }
+    auto* s = static_cast<Session*>(handle);
+    if (s->remaining <= 0) {
+        *err = 2; // past the end of the range
+        return nullptr;
+    }
+    s->failed = false;
+    t_reading = s;
+    const int16_t* sector = cdio_paranoia_read_limited(s->paranoia, progressHook, kRetries);
+    t_reading = nullptr;
+    --s->remaining;
+    if (!sector || s->failed) {
+        *err = 3;
+        return sector;
+    }
+    return sector;
+}
+
+SECREAD_EXPORT void fmp37(void* handle) {
+    std::lock_guard lock(g_sessionsMutex);
+    auto* s = static_cast<Session*>(handle);
+    if (sessions().erase(s))
+        destroy(s);
+}

@@ -1,0 +1,209 @@
+#include "physical_drive.h"
+
+#include <cdio/mmc.h>
+
+#include <cstring>
+#include <vector>
+
+namespace xacdda {
+
+namespace {
+
+// Read speeds offered for every drive; index 0 lets the drive choose its fastest.
+const std::vector<std::string> kSpeedLabels = {"Max", "48x", "40x", "32x", "24x",
+                                               "16x", "12x", "8x",  "4x",  "1x"};
+const uint16_t kSpeedKbs[] = {0xFFFF, 48 * 176, 40 * 176, 32 * 176, 24 * 176,
+                              16 * 176, 12 * 176, 8 * 176, 4 * 176, 176};
+
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+std::string trimmed(const char* text, size_t max) {
+    std::string s(text, strnlen(text, max));
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+std::unique_ptr<PhysicalDrive> PhysicalDrive::Open(const std::string& device) {
+    CdIo_t* cdio = cdio_open(device.c_str(), DRIVER_DEVICE);
+    if (!cdio)
+        return nullptr;
+    std::unique_ptr<PhysicalDrive> drive(new PhysicalDrive(cdio));
+    cdio_hwinfo_t hw{};
+    std::string name = device;
+    if (cdio_get_hwinfo(cdio, &hw)) {
+        const std::string vendor = trimmed(hw.psz_vendor, sizeof hw.psz_vendor);
+        const std::string model = trimmed(hw.psz_model, sizeof hw.psz_model);
+        if (!model.empty())
+            name = vendor.empty() ? model : vendor + " " + model;
+    }
+    drive->SetIdentity(name, kSpeedLabels);
+    return drive;
+}
+
+int PhysicalDrive::run(const uint8_t* cdb, size_t cdbLength, uint8_t* reply, uint32_t replyBytes,
+                       bool toDevice, unsigned timeoutMs) {
+    mmc_cdb_t block{};
+    std::memcpy(block.field, cdb, std::min<size_t>(cdbLength, MAX_CDB_LEN));
+    const driver_return_code_t rc =
+        mmc_run_cmd_len(cdio_.get(), timeoutMs, &block, unsigned(cdbLength),
+                        toDevice ? SCSI_MMC_DATA_WRITE : SCSI_MMC_DATA_READ, replyBytes, reply);
+    return rc == DRIVER_OP_SUCCESS ? CDDA_OK : CDDA_ERR_FAILED;
+}
+
+int PhysicalDrive::TestUnitReady() {
+    const uint8_t cdb[6] = {0x00};
+    uint8_t none = 0;
+    if (run(cdb, sizeof cdb, &none, 0) == CDDA_OK)
+        return CDDA_OK;
+    cdio_mmc_request_sense_t* sense = nullptr;
+    const int n = mmc_last_cmd_sense(cdio_.get(), &sense);
+    int result = CDDA_ERR_NOT_READY;
+    if (n >= 14 && sense) {
+        const uint8_t* s = reinterpret_cast<const uint8_t*>(sense);
+        if (s[12] == 0x3A)
+            result = CDDA_ERR_NO_DISC;
+        else if (s[12] == 0x04 && s[13] == 0x01)
+            result = CDDA_ERR_READING_TOC;
+    }
+    cdio_free(sense);
+    layout_ = DiscLayout{}; // the disc may have changed
+    return result;
+}
+
+int PhysicalDrive::readLayout() {
+    // READ TOC format 0, addresses as LBA.
+    std::vector<uint8_t> reply(4 + 8 * 100, 0);
+    const uint8_t cdb[10] = {0x43, 0, 0, 0, 0, 0, 1, uint8_t(reply.size() >> 8),
+                             uint8_t(reply.size() & 0xFF), 0};
+    if (run(cdb, sizeof cdb, reply.data(), uint32_t(reply.size())) != CDDA_OK)
+        return CDDA_ERR_FAILED;
+    const size_t length = std::min<size_t>((reply[0] << 8 | reply[1]) + 2u, reply.size());
+    DiscLayout layout;
+    for (size_t at = 4; at + 8 <= length; at += 8) {
+        const uint8_t* d = &reply[at];
+        const uint32_t lba = be32(d + 4);
+        if (d[2] == 0xAA) {
+            layout.leadOut = lba;
+        } else if (d[2] >= 1 && d[2] <= CDDA_MAX_TRACKS) {
+            layout.tracks.push_back({d[2], lba, uint8_t(d[1] & 0x0F), 1});
+        }
+    }
+    if (layout.tracks.empty() || layout.leadOut == 0)
+        return CDDA_ERR_FAILED;
+    layout_ = layout;
+    return CDDA_OK;
+}
+
+int PhysicalDrive::ReadToc(CDDA_TOC& toc) {
+    if (int rc = readLayout())
+        return rc;
+    layout_.FillToc(toc);
+    return CDDA_OK;
+}
+
+int PhysicalDrive::ReadFullToc(CDDA_FULLTOC& toc) {
+    std::vector<uint8_t> reply(4 + CDDA_FULLTOC_MAX_DESCRIPTORS * CDDA_FULLTOC_DESCRIPTOR_BYTES);
+    const uint16_t alloc = uint16_t(std::min<size_t>(reply.size(), 0xFFFF));
+    const uint8_t cdb[10] = {0x43, 0x02, 0x02, 0, 0, 0, 1, uint8_t(alloc >> 8),
+                             uint8_t(alloc & 0xFF), 0};
+    if (run(cdb, sizeof cdb, reply.data(), alloc) != CDDA_OK)
+        return CDDA_ERR_FAILED;
+    std::memset(&toc, 0, sizeof toc);
+    size_t length = size_t(reply[0] << 8 | reply[1]);
+    length = std::min(length, 2 + sizeof toc.descriptors);
+    length = length < 2 ? 2 : 2 + (length - 2) / CDDA_FULLTOC_DESCRIPTOR_BYTES *
+                                      CDDA_FULLTOC_DESCRIPTOR_BYTES;
+    toc.dataLength = uint16_t(length);
+    toc.firstSession = reply[2];
+    toc.lastSession = reply[3];
+    std::memcpy(toc.descriptors, &reply[4], length - 2);
+    return CDDA_OK;
+}
+
+int PhysicalDrive::ReadCdText(CDDA_CDTEXT& text) {
+    if (layout_.tracks.empty() && readLayout() != CDDA_OK)
+        return CDDA_ERR_FAILED;
+    return ReadCdioCdText(cdio_.get(), layout_, text) ? CDDA_OK : CDDA_ERR_FAILED;
+}
+
+int PhysicalDrive::ReadCapacity(uint32_t& leadOut) {
+    if (int rc = readLayout())
+        return rc;
+    leadOut = layout_.leadOut;
+    return CDDA_OK;
+}
+
+int PhysicalDrive::Seek(uint32_t lba) {
+    const uint8_t cdb[10] = {0x2B, 0, uint8_t(lba >> 24), uint8_t(lba >> 16), uint8_t(lba >> 8),
+                             uint8_t(lba), 0, 0, 0, 0};
+    uint8_t none = 0;
+    return run(cdb, sizeof cdb, &none, 0);
+}
+
+int PhysicalDrive::ReadCurrentPos(CDDA_CURRENTPOS& pos) {
+    // READ SUB-CHANNEL, Q data, current position, addresses as LBA.
+    uint8_t reply[16] = {};
+    const uint8_t cdb[10] = {0x42, 0, 0x40, 0x01, 0, 0, 0, 0, sizeof reply, 0};
+    if (run(cdb, sizeof cdb, reply, sizeof reply) != CDDA_OK)
+        return CDDA_ERR_FAILED;
+    std::memset(&pos, 0, sizeof pos);
+    pos.adrControl = uint8_t((reply[5] & 0x0F) << 4 | reply[5] >> 4);
+    pos.track = reply[6];
+    pos.index = reply[7];
+    pos.absoluteLba = be32(reply + 8);
+    pos.relativeLba = be32(reply + 12);
+    return CDDA_OK;
+}
+
+int PhysicalDrive::Start(bool spinUp) {
+    const uint8_t cdb[6] = {0x1B, 0, 0, 0, uint8_t(spinUp ? 0x01 : 0x00), 0};
+    uint8_t none = 0;
+    return run(cdb, sizeof cdb, &none, 0);
+}
+
+int PhysicalDrive::SetSpeed(int index) {
+    if (index < 0 || size_t(index) >= kSpeedLabels.size())
+        return CDDA_ERR_BAD_ARGUMENT;
+    const uint16_t kbs = kSpeedKbs[index];
+    const uint8_t cdb[12] = {0xBB, 0, uint8_t(kbs >> 8), uint8_t(kbs & 0xFF), 0xFF, 0xFF};
+    uint8_t none = 0;
+    const int rc = run(cdb, sizeof cdb, &none, 0);
+    if (rc == CDDA_OK)
+        speedIndex = index;
+    return rc;
+}
+
+int PhysicalDrive::PrepareCdda() { return readLayout(); }
+
+int PhysicalDrive::ReadCdda(uint32_t start, uint32_t count, uint8_t* buffer) {
+    if (layout_.tracks.empty() && readLayout() != CDDA_OK)
+        return CDDA_ERR_FAILED;
+    return ReadAudioChecked(cdio_.get(), layout_, start, count, buffer);
+}
+
+int PhysicalDrive::Eject() {
+    const uint8_t cdb[6] = {0x1B, 0, 0, 0, 0x02, 0};
+    uint8_t none = 0;
+    layout_ = DiscLayout{};
+    return run(cdb, sizeof cdb, &none, 0);
+}
+
+int PhysicalDrive::Load() {
+    const uint8_t cdb[6] = {0x1B, 0, 0, 0, 0x03, 0};
+    uint8_t none = 0;
+    layout_ = DiscLayout{};
+    return run(cdb, sizeof cdb, &none, 0);
+}
+
+int PhysicalDrive::Lock(bool locked) {
+    const uint8_t cdb[6] = {0x1E, 0, 0, 0, uint8_t(locked ? 1 : 0), 0};
+    uint8_t none = 0;
+    return run(cdb, sizeof cdb, &none, 0);
+}
+
+} // namespace xacdda

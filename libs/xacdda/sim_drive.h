@@ -1,0 +1,34 @@
+#pragma once
+// A disc image behind a seeded fault injector: read errors, jitter, slow reads, drive
+// states and a wrong TOC, for testing what the reader does with them.
+
+#include <map>
+
+#include "image_drive.h"
+#include "sim_options.h"
+
+namespace xacdda {
+
+class SimDrive : public ImageDrive {
+public:
+    explicit SimDrive(SimOptions options);
+
+    int TestUnitReady() override;
+    int ReadToc(CDDA_TOC& toc) override;
+    int ReadFullToc(CDDA_FULLTOC& toc) override;
+    int PrepareCdda() override;
+    int ReadCdda(uint32_t start, uint32_t count, uint8_t* buffer) override;
+
+private:
+    bool failsNow(uint32_t start, uint32_t count);
+    int32_t nextShift();
+    int readShifted(uint32_t start, uint32_t count, int32_t shiftFrames, uint8_t* buffer);
+
+    SimOptions options_;
+    uint32_t polls_ = 0;
+    uint32_t readsThisReading_ = 0;
+    uint64_t rng_;
+    std::map<uint32_t, uint32_t> tries_; // unreadable sector -> reads so far
+};
+
+} // namespace xacdda

@@ -1,0 +1,103 @@
+#include "sim_options.h"
+
+#include <charconv>
+
+namespace xacdda {
+
+namespace {
+
+constexpr uint32_t kMaxJitterFrames = 588 * 3; // what an overlap of 3 sectors can absorb
+constexpr uint32_t kMaxPolls = 10000;
+constexpr uint32_t kMaxSlowMs = 10000;
+
+bool parseNumber(std::string_view text, uint64_t max, uint64_t& value) {
+    if (text.empty())
+        return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value <= max;
+}
+
+bool parseErrorRange(std::string_view text, SimErrorRange& range) {
+    uint64_t a = 0, b = 0, n = 0;
+    const size_t colon = text.find(':');
+    if (colon != std::string_view::npos) {
+        if (!parseNumber(text.substr(colon + 1), 1000000, n) || n == 0)
+            return false;
+        text = text.substr(0, colon);
+    }
+    const size_t dash = text.find('-');
+    if (dash == std::string_view::npos) {
+        if (!parseNumber(text, 0xFFFFFFFEu, a))
+            return false;
+        b = a;
+    } else if (!parseNumber(text.substr(0, dash), 0xFFFFFFFEu, a) ||
+               !parseNumber(text.substr(dash + 1), 0xFFFFFFFEu, b) || b < a) {
+        return false;
+    }
+    range = {uint32_t(a), uint32_t(b), uint32_t(n)};
+    return true;
+}
+
+} // namespace
+
+bool ParseSimName(const std::string& name, SimOptions& options, std::string* error) {
+    options = SimOptions{};
+    if (name.rfind(kSimPrefix, 0) != 0)
+        return *error = "not a simulated drive name", false;
+    const std::string rest = name.substr(std::char_traits<char>::length(kSimPrefix));
+    const size_t question = rest.find('?');
+    options.image = rest.substr(0, question);
+    if (options.image.empty())
+        return *error = "the simulated drive names no image", false;
+    if (question == std::string::npos)
+        return true;
+    std::string_view opts(rest);
+    opts.remove_prefix(question + 1);
+    while (!opts.empty()) {
+        const size_t amp = opts.find('&');
+        const std::string_view item = opts.substr(0, amp);
+        opts = amp == std::string_view::npos ? std::string_view() : opts.substr(amp + 1);
+        if (item.empty())
+            continue;
+        const size_t eq = item.find('=');
+        const std::string key(item.substr(0, eq));
+        const std::string_view value =
+            eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
+        uint64_t v = 0;
+        bool ok = true;
+        if (key == "error") {
+            SimErrorRange range;
+            ok = parseErrorRange(value, range);
+            if (ok)
+                options.errors.push_back(range);
+        } else if (key == "jitter") {
+            ok = parseNumber(value, kMaxJitterFrames, v);
+            options.jitter = uint32_t(v);
+        } else if (key == "seed") {
+            ok = parseNumber(value, UINT64_MAX, v);
+            options.seed = v;
+        } else if (key == "notready") {
+            ok = parseNumber(value, kMaxPolls, v);
+            options.notReady = uint32_t(v);
+        } else if (key == "nodisc") {
+            ok = parseNumber(value, kMaxPolls, v);
+            options.noDisc = uint32_t(v);
+        } else if (key == "readingtoc") {
+            ok = parseNumber(value, kMaxPolls, v);
+            options.readingToc = uint32_t(v);
+        } else if (key == "badtoc") {
+            ok = parseNumber(value, 1, v);
+            options.badToc = v == 1;
+        } else if (key == "slow") {
+            ok = parseNumber(value, kMaxSlowMs, v);
+            options.slowMs = uint32_t(v);
+        } else {
+            return *error = "unknown simulated-drive option '" + key + "'", false;
+        }
+        if (!ok)
+            return *error = "bad value for simulated-drive option '" + key + "'", false;
+    }
+    return true;
+}
+
+} // namespace xacdda
