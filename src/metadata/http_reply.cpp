@@ -20,11 +20,19 @@ HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
         return reply;
     }
     request.Connect(url, 0);
+    return CollectConnectedReply(request, cancel, maxBytes, kPollSleep);
+}
+
+HttpReply CollectConnectedReply(JNL_HTTPGet& request, const std::atomic<bool>& cancel,
+                                size_t maxBytes, std::chrono::milliseconds pollSleep) {
+    HttpReply reply;
     char piece[kPieceBytes + 1];
     while (!cancel.load()) {
-        std::this_thread::sleep_for(kPollSleep);
+        if (pollSleep.count() > 0)
+            std::this_thread::sleep_for(pollSleep);
         const int result = request.Run();
-        std::this_thread::sleep_for(kPollSleep);
+        if (pollSleep.count() > 0)
+            std::this_thread::sleep_for(pollSleep);
         reply.replyCode = request.ReplyCode();
         if (result == -1) {
             reply.text.clear();

@@ -3,6 +3,7 @@
 // collecting the body, or until the caller's cancel flag is set.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -24,5 +25,10 @@ struct HttpReply {
 // pieces of at most 4096 bytes, each kept up to its first NUL.
 HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
                        const std::atomic<bool>& cancel, size_t maxBytes = kMaxHttpReplyBytes);
+
+// The loop alone, for a request already connected; pollSleep is slept before and after
+// every step (30 ms in the program).
+HttpReply CollectConnectedReply(JNL_HTTPGet& request, const std::atomic<bool>& cancel,
+                                size_t maxBytes, std::chrono::milliseconds pollSleep);
 
 } // namespace vx

@@ -56,6 +56,14 @@ void JNL_Connection::Connect(const std::string& host, int port) {
     state_ = kStateResolving;
 }
 
+void JNL_Connection::Adopt(int socket) {
+    Close(true);
+    socket_ = socket;
+    ::fcntl(socket_, F_SETFL, ::fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    host_ = "adopted";
+    state_ = kStateConnected;
+}
+
 void JNL_Connection::stepResolving() {
     addrinfo hints{};
     hints.ai_family = AF_INET;

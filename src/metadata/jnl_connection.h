@@ -29,6 +29,9 @@ public:
     JNL_Connection& operator=(const JNL_Connection&) = delete;
 
     void Connect(const std::string& host, int port);
+    // Takes over a socket that is already connected (made non-blocking here): for tests
+    // and fuzzing, which speak over a socket pair.
+    void Adopt(int socket);
 
     // One step; a limit of -1 means none. The counts of bytes moved go to sent and received.
     void Run(int sendLimit = -1, int receiveLimit = -1, int* sent = nullptr,

@@ -82,6 +82,7 @@ void JNL_HTTPGet::Connect(const std::string& url, int version) {
     else
         connection_->Connect(target_.host, target_.port);
     connection_->SendText(request);
+    requestText_ = request;
 }
 
 bool JNL_HTTPGet::takeHeaderLine(std::string& line) {
@@ -126,7 +127,7 @@ int JNL_HTTPGet::stepRedirect() {
         location.erase(0, location.find_first_not_of(' '));
         if (location.empty())
             continue;
-        if (++redirects_ > kMaxHttpRedirects) {
+        if (++redirects_ > maxRedirects_) {
             fail("too many redirects");
             return -1;
         }
@@ -150,6 +151,15 @@ void JNL_HTTPGet::stepHeaders() {
         }
         headerBlock_ += line;
         headerBlock_ += '\0';
+    }
+}
+
+void JNL_HTTPGet::ConnectOverSocket(const std::string& url, int socket) {
+    Connect(url, 0);
+    if (connection_) {
+        const std::string request = requestText_;
+        connection_->Adopt(socket);
+        connection_->SendText(request);
     }
 }
 

@@ -25,6 +25,8 @@ public:
 
     // version: the digit after "HTTP/1." (taken modulo 10).
     void Connect(const std::string& url, int version = 0);
+    // Connect, with the request going over a socket that is already connected.
+    void ConnectOverSocket(const std::string& url, int socket);
 
     // -1 error, 0 in progress, 1 connection closed (the body is complete).
     int Run();
@@ -37,6 +39,8 @@ public:
     const char* GetErrorText() const { return error_.c_str(); }
 
     const std::string& StatusLine() const { return statusLine_; }
+    // How many redirects one request follows (kMaxHttpRedirects unless set).
+    void SetMaxRedirects(int count) { maxRedirects_ = count; }
     // The value of the first header of that name (without regard to case), or empty.
     std::string GetHeader(const std::string& name) const;
 
@@ -59,11 +63,13 @@ private:
     std::string url_;
     ParsedUrl target_;
     ParsedUrl proxy_;
+    std::string requestText_;
     std::string statusLine_;
     std::string headerBlock_; // each line NUL-terminated, the block ending with one more NUL
     std::string error_;
     uint32_t headerBytes_ = 0;
     int redirects_ = 0;
+    int maxRedirects_ = kMaxHttpRedirects;
     int version_ = 0;
 };
 
