@@ -144,6 +144,24 @@ SubmitDiscInput SubmitInputOf(const CDDA_TOC& toc, const TrackListModel& list) {
     return in;
 }
 
+SubmitProblem PrepareSubmission(const CDDA_TOC& toc, const TrackListModel& list,
+                                const QString& email, const QString& category, uint32_t revision,
+                                FreedbSubmission& out) {
+    if (!IsEmailConfigured(email))
+        return SubmitProblem::NoEmail;
+    const SubmitDiscInput input = SubmitInputOf(toc, list);
+    if (input.rows.empty() || HasEmptyOrDefaultData(input))
+        return SubmitProblem::EmptyData;
+    out.category = category.isEmpty() ? SubmissionCategory(input.genre) : category;
+    if (!IsFreedbCategory(out.category))
+        return SubmitProblem::NoCategory;
+    out.discId = ComputeFreedbDiscId(toc);
+    out.revision = revision;
+    out.body = WriteXmcdRecord(BuildSubmission(input), out.discId, revision);
+    out.headers = SubmitHeaders(out.category, out.discId, email, out.body.toUtf8().size());
+    return SubmitProblem::None;
+}
+
 void SetLocalDatabaseHooks(DiscLoadHooks& hooks, const QString& path) {
     hooks.lookupLocalDatabase = [path](const CDDA_TOC& toc) {
         return LookupLocalDatabase(toc, path);

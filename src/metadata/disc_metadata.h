@@ -44,6 +44,23 @@ bool ApplyFreedbMatch(const FreedbMatch& match, const CDDA_TOC& current, TrackLi
 // The list as a submission sees it.
 SubmitDiscInput SubmitInputOf(const CDDA_TOC& toc, const TrackListModel& list);
 
+// A submission ready to post.
+struct FreedbSubmission {
+    QString category;
+    uint32_t discId = 0;
+    uint32_t revision = 0;
+    QString headers; // each line ended by CR LF
+    QString body;    // the xmcd record
+};
+
+enum class SubmitProblem { None, NoEmail, EmptyData, NoCategory };
+
+// The checks and the record of a submission. category: a freedb category the user chose,
+// or empty to take it from the genre text. revision: the one to send (the stored one + 1).
+SubmitProblem PrepareSubmission(const CDDA_TOC& toc, const TrackListModel& list,
+                                const QString& email, const QString& category, uint32_t revision,
+                                FreedbSubmission& out);
+
 // Sets the local database hooks of the disc load (lookup, and saving after CD-Text).
 void SetLocalDatabaseHooks(DiscLoadHooks& hooks, const QString& path = CdDatabasePath());
 

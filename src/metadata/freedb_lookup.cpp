@@ -49,8 +49,10 @@ FreedbQueryResult RunFreedbQuery(const FreedbDisc& disc, const FreedbServerSetti
     for (const FreedbEntry& entry : ParseQueryReply(queryText)) {
         const HttpReply read =
             CollectReply(request, BuildReadUrl(base, entry, settings.email).toStdString(), cancel);
-        if (read.text.empty())
-            continue; // a read that fails leaves that match out
+        // A read that fails leaves that match out. Only a record counts: an error answer
+        // applied as a match would empty every field.
+        if (read.text.empty() || FreedbReplyCode(QString::fromUtf8(read.text)) != 210)
+            continue;
         FreedbMatch match{entry, QString::fromUtf8(read.text), disc};
         result.matches.push_back(match);
         if (observer)
