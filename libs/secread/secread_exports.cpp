@@ -1,11 +1,20 @@
 // The error-recovery reading library over libcdio-paranoia. Paranoia reads through a
 // drive structure whose read hook calls the host's callback; the drive structure's table
 // of contents is the range being read, so paranoia never reads outside it.
+//
+// Paranoia also asks libcdio which track an address belongs to and whether it is audio,
+// through the structure's libcdio handle. That handle is a "shadow disc": a cue sheet with
+// one audio track over a sparse data file that spans every address a CD can have. It is
+// never read from; it only answers those questions.
 
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -13,6 +22,7 @@
 #include <vector>
 
 #include "cd/secread_api.h"
+#include "platform/folders.h"
 
 #define SECREAD_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -36,16 +46,53 @@ struct Session {
     char name[16] = "secread";
 };
 
-std::mutex g_sessionsMutex;
-std::set<Session*>& sessions() {
-    static std::set<Session*> all;
-    return all;
-}
+void destroy(Session* s);
 
-// Sessions left open when the library is unloaded are closed with it.
-struct CloseAtUnload {
-    ~CloseAtUnload();
-} g_closeAtUnload;
+// Every open session; those left open when the library is unloaded close with it, and
+// the shadow disc goes with them.
+struct SessionTable {
+    std::mutex mutex;
+    std::set<Session*> all;
+    CdIo_t* shadow = nullptr;
+    std::string shadowBase;
+    ~SessionTable() {
+        for (Session* s : all)
+            destroy(s);
+        if (shadow) {
+            cdio_destroy(shadow);
+            ::unlink((shadowBase + ".cue").c_str());
+            ::unlink((shadowBase + ".bin").c_str());
+        }
+    }
+} g_sessions;
+
+// Opens the shadow disc once (under g_sessions.mutex).
+CdIo_t* shadowDisc() {
+    if (g_sessions.shadow)
+        return g_sessions.shadow;
+    const std::string folder = vx::UserRuntimeFolder();
+    const std::string base = folder + "secread-shadow-" + std::to_string(::getpid());
+    const std::string cue = "FILE \"shadow.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    const int cueFd = ::open((base + ".cue").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (cueFd < 0)
+        return nullptr;
+    const bool cueOk = ::write(cueFd, cue.data(), cue.size()) == ssize_t(cue.size());
+    ::close(cueFd);
+    const int binFd = ::open((base + ".bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (binFd < 0)
+        return nullptr;
+    const bool binOk = ::ftruncate(binFd, off_t(kRangeEnd + 1) * CDIO_CD_FRAMESIZE_RAW) == 0;
+    ::close(binFd);
+    if (cueOk && binOk)
+        g_sessions.shadow = cdio_open((base + ".cue").c_str(), DRIVER_BINCUE);
+    if (!g_sessions.shadow) {
+        ::unlink((base + ".cue").c_str());
+        ::unlink((base + ".bin").c_str());
+        return nullptr;
+    }
+    g_sessions.shadowBase = base;
+    return g_sessions.shadow;
+}
 
 thread_local Session* t_reading = nullptr;
 
@@ -55,7 +102,12 @@ long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
         return -1;
     sectors = std::min(sectors, kMaxSectorsPerRead);
     void* to = buffer;
-    if (!to) { // a cache probe: read, but keep nothing
+    if (!to) {
+        // A cache probe: read, but keep nothing. Probes outside the range (paranoia seeks
+        // backwards to empty the drive's cache) have nothing to read and succeed as they are.
+        if (begin < s->drive.audio_first_sector ||
+            begin + sectors - 1 > s->drive.audio_last_sector)
+            return sectors;
         s->scratch.resize(size_t(sectors) * CDIO_CD_FRAMESIZE_RAW);
         to = s->scratch.data();
     }
@@ -66,7 +118,7 @@ long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
 int noEnable(cdrom_drive_t*, int) { return 0; }
 int noSpeed(cdrom_drive_t*, int) { return 0; }
 
-void progressHook(long, paranoia_cb_mode_t mode) {
+void progressHook(long pos, paranoia_cb_mode_t mode) {
     if (t_reading && (mode == PARANOIA_CB_SKIP || mode == PARANOIA_CB_READERR))
         t_reading->failed = mode == PARANOIA_CB_SKIP ? true : t_reading->failed;
 }
@@ -87,16 +139,9 @@ void destroy(Session* s) {
     delete s;
 }
 
-CloseAtUnload::~CloseAtUnload() {
-    std::lock_guard lock(g_sessionsMutex);
-    for (Session* s : sessions())
-        destroy(s);
-    sessions().clear();
-}
-
 bool known(void* handle) {
-    std::lock_guard lock(g_sessionsMutex);
-    return handle && sessions().count(static_cast<Session*>(handle)) > 0;
+    std::lock_guard lock(g_sessions.mutex);
+    return handle && g_sessions.all.count(static_cast<Session*>(handle)) > 0;
 }
 
 } // namespace
@@ -106,8 +151,16 @@ SECREAD_EXPORT void fmp31(SecReadCallback callback) { g_callback = callback; }
 SECREAD_EXPORT void* fmp32(SECREAD_SESSION* host) {
     if (!host)
         return nullptr;
+    CdIo_t* shadow = nullptr;
+    {
+        std::lock_guard lock(g_sessions.mutex);
+        shadow = shadowDisc();
+    }
+    if (!shadow)
+        return nullptr;
     auto* s = new Session;
     s->host = host;
+    s->drive.p_cdio = shadow;
     cdrom_drive_t& d = s->drive;
     d.opened = 1;
     d.cdda_device_name = s->name;
@@ -127,8 +180,8 @@ SECREAD_EXPORT void* fmp32(SECREAD_SESSION* host) {
         return nullptr;
     }
     cdio_paranoia_modeset(s->paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    std::lock_guard lock(g_sessionsMutex);
-    sessions().insert(s);
+    std::lock_guard lock(g_sessions.mutex);
+    g_sessions.all.insert(s);
     return s;
 }
 
@@ -183,8 +236,8 @@ SECREAD_EXPORT const int16_t* fmp35(void* handle, SecReadProgress, int* error) {
 }
 
 SECREAD_EXPORT void fmp37(void* handle) {
-    std::lock_guard lock(g_sessionsMutex);
+    std::lock_guard lock(g_sessions.mutex);
     auto* s = static_cast<Session*>(handle);
-    if (sessions().erase(s))
+    if (g_sessions.all.erase(s))
         destroy(s);
 }

@@ -1,0 +1,420 @@
+#include "cd/cdr.h"
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include <QtGlobal>
+
+#include "platform/thread_messages.h"
+
+namespace vx {
+
+namespace {
+
+constexpr uint32_t kAttempts = 5;
+constexpr uint32_t kCallbackBufferBytes = 65535;
+constexpr size_t kSector = CDDA_SECTOR_BYTES;
+
+uint64_t tickCount() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+// The reader runs at the highest priority the system grants this process.
+void raiseThreadPriority() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_max(SCHED_RR);
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) != 0) {
+        param.sched_priority = 0;
+        pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    }
+}
+
+int recoveryModeWord(ReadMode mode) {
+    switch (mode) {
+    case ReadMode::AdvancedAudioResync: return SECREAD_MODE_OVERLAP;
+    case ReadMode::ErrorRecovery: return SECREAD_MODE_VERIFY;
+    default: return SECREAD_MODE_FULL;
+    }
+}
+
+void emptyProgress(long, int) {}
+
+} // namespace
+
+struct CDR::ResyncState {
+    std::vector<uint8_t> previous; // the last block handed out: the alignment reference
+    uint32_t previousSectors = 0;
+    std::vector<uint8_t> transfer;
+    uint32_t leadOut = 0; // reads for the overlap never go past it
+};
+
+CDR::CDR(std::shared_ptr<CdLibrary> library, CDDA_DEVICE* device, int index)
+    : library_(std::move(library)), device_(device), index_(index) {}
+
+CDR::~CDR() {
+    if (reader_.joinable())
+        StopReading();
+    freeBlocks();
+    if (callbackHandle_)
+        library_->Calls().FreeBuffer(callbackHandle_);
+}
+
+QString CDR::Name() const {
+    return QString::fromUtf8(device_->name, qsizetype(strnlen(device_->name, CDDA_DEVICE_NAME_BYTES)));
+}
+
+QStringList CDR::SpeedLabels() const {
+    QStringList labels;
+    const uint32_t count = std::min<uint32_t>(device_->speedCount, CDDA_MAX_SPEEDS);
+    for (uint32_t i = 0; i < count; ++i)
+        labels << QString::fromUtf8(device_->speedLabels[i] ? device_->speedLabels[i] : "");
+    return labels;
+}
+
+int CDR::TestUnitReady() { return library_->Calls().TestUnitReady(index_); }
+int CDR::ReadTOC(CDDA_TOC& toc) { return library_->Calls().ReadTOC(index_, &toc); }
+int CDR::ReadFullTOC(CDDA_FULLTOC& toc) { return library_->Calls().ReadFullTOC(index_, &toc); }
+int CDR::ReadCDText(CDDA_CDTEXT& text) { return library_->Calls().ReadCDText(index_, &text); }
+int CDR::ReadCapacity(uint32_t& leadOut) {
+    return library_->Calls().ReadCDCapacity(index_, &leadOut);
+}
+int CDR::Seek(uint32_t lba) { return library_->Calls().Seek(index_, lba); }
+int CDR::ReadCurrentPosition(CDDA_CURRENTPOS& pos) {
+    return library_->Calls().ReadCurrentPos(index_, &pos);
+}
+int CDR::Spin(bool start) { return library_->Calls().Start(index_, start ? 1 : 0); }
+int CDR::SetSpeed(int speedIndex) { return library_->Calls().SetSpeed(index_, speedIndex); }
+int CDR::GetMaxTransfer(uint32_t& bytes) { return library_->Calls().GetMaxBuffer(index_, &bytes); }
+int CDR::Eject() { return library_->Calls().Eject(index_); }
+int CDR::Load() { return library_->Calls().Load(index_); }
+int CDR::LockTray() { return library_->Calls().Lock(index_); }
+int CDR::UnlockTray() { return library_->Calls().Unlock(index_); }
+int CDR::PrepareAudioRead() { return library_->Calls().PrepareCDDA(index_); }
+int CDR::ReadAudio(uint32_t start, uint32_t count, void* buffer) {
+    return library_->Calls().ReadCDDA(index_, start, count, buffer, 1);
+}
+
+void CDR::freeBlocks() {
+    for (CDRDATA* block : blocks_) {
+        if (block->bufferHandle)
+            library_->Calls().FreeBuffer(block->bufferHandle);
+        delete block;
+    }
+    blocks_.clear();
+    inUse_ = 0;
+    ringPosition_ = 0;
+}
+
+bool CDR::StartBuffers(uint32_t ringBytes, uint32_t sectorsPerRead, ReadMode mode) {
+    if (reader_.joinable() || sectorsPerRead == 0 || sectorsPerRead > 255)
+        return false;
+    freeBlocks();
+    const uint32_t blockBytes = sectorsPerRead * uint32_t(kSector);
+    const uint32_t count = std::max(ringBytes, blockBytes) / blockBytes;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto* block = new (std::nothrow) CDRDATA;
+        if (!block) {
+            freeBlocks();
+            return false;
+        }
+        blocks_.push_back(block);
+        void* buffer = nullptr;
+        void* handle = nullptr;
+        if (library_->Calls().AllocateBuffer(index_, blockBytes, &buffer, &handle) != CDDA_OK ||
+            !buffer) {
+            freeBlocks();
+            return false;
+        }
+        block->buffer = static_cast<uint8_t*>(buffer);
+        block->bufferHandle = handle;
+        block->capacity = blockBytes;
+        block->owner = this;
+    }
+    freeBlock_.Set();
+    sectorsPerRead_ = sectorsPerRead;
+    readMode_ = mode;
+    Spin(true);
+    return true;
+}
+
+long CDR::recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long count) {
+    if (!session || !session->owner || !to || lba < 0)
+        return -1;
+    auto* self = static_cast<CDR*>(session->owner);
+    if (count * long(kSector) >= 65521) {
+        qCritical("FATAL CD-READER ERROR!");
+        return -1;
+    }
+    if (count <= 0) {
+        qCritical("FATAL CD-READER ERROR 2!");
+        return -1;
+    }
+    if (self->ReadAudio(uint32_t(lba), uint32_t(count), self->callbackBuffer_) != CDDA_OK)
+        return -1;
+    std::memcpy(to, self->callbackBuffer_, size_t(count) * kSector);
+    return count;
+}
+
+bool CDR::startRecovery() {
+    recovery_.reset(); // the previous copy goes first
+    std::string error;
+    recovery_ = SecReadLibrary::Load(library_->Folder(), &error);
+    if (!recovery_) {
+        qWarning("%s", error.c_str());
+        return false;
+    }
+    recovery_->RegisterCallback(&CDR::recoveryCallback);
+    session_ = SECREAD_SESSION{sectorsPerRead_, this, nullptr};
+    session_.handle = recovery_->OpenSession(&session_);
+    if (!session_.handle)
+        return false;
+    if (!callbackBuffer_) {
+        if (library_->Calls().AllocateBuffer(index_, kCallbackBufferBytes, &callbackBuffer_,
+                                             &callbackHandle_) != CDDA_OK ||
+            !callbackBuffer_)
+            return false;
+    }
+    return recovery_->SetMode(session_.handle, recoveryModeWord(readMode_)) == 0 &&
+           recovery_->SetRange(session_.handle, long(start_), long(start_ + length_ - 1)) == 0;
+}
+
+bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
+    if (reader_.joinable() || blocks_.empty() || length == 0 ||
+        uint64_t(start) + length > 0xFFFFFFFFull)
+        return false;
+    start_ = start;
+    length_ = length;
+    const bool recovering = readMode_ == ReadMode::AdvancedAudioResync ||
+                            readMode_ == ReadMode::ErrorRecovery ||
+                            readMode_ == ReadMode::ErrorRecoveryRepair;
+    if (recovering && !startRecovery())
+        return false;
+    done_ = 0;
+    startTick_ = tickCount();
+    firstBlock_ = true;
+    ringPosition_ = 0;
+    inUse_ = 0;
+    freeBlock_.Set();
+    resync_.reset();
+    PrepareAudioRead();
+    stop_ = false;
+    VxEnsureMessageQueue();
+    const uint32_t consumer = VxGetCurrentThreadId();
+    reader_ = std::thread([this, messageId, consumer] { readerLoop(messageId, consumer); });
+    return true;
+}
+
+void CDR::ReleaseBlock(CDRDATA* block) {
+    if (!block)
+        return;
+    std::lock_guard guard(lock_);
+    if (inUse_ > 0) // a failed block is released by the reader and may come back once more
+        --inUse_;
+    freeBlock_.Set();
+}
+
+bool CDR::StopReading() {
+    stop_ = true;
+    for (CDRDATA* block : blocks_)
+        ReleaseBlock(block);
+    if (reader_.joinable())
+        reader_.join();
+    // Blocks posted but not yet taken would point into freed memory: drop them.
+    VxMessage pending{};
+    while (VxPeekMessage(&pending, 0) && pending.message >= VX_WM_APP &&
+           std::find(blocks_.begin(), blocks_.end(),
+                     reinterpret_cast<CDRDATA*>(pending.wParam)) != blocks_.end())
+        VxPeekMessage(&pending, 1);
+    freeBlocks();
+    resync_.reset();
+    return true;
+}
+
+void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
+    raiseThreadPriority();
+    while (!stop_) {
+        CDRDATA* block = blocks_[ringPosition_];
+        freeBlock_.Wait();
+        if (stop_)
+            break;
+        {
+            std::lock_guard guard(lock_);
+            ++inUse_;
+            if (inUse_ >= blocks_.size())
+                freeBlock_.ResetEvent();
+        }
+        block->failed = !readBlock(*block);
+        if (stop_)
+            break;
+        VxPostThreadMessage(consumer, messageId, reinterpret_cast<uintptr_t>(block), 0);
+        if (block->last || block->failed)
+            break;
+    }
+}
+
+bool CDR::readBlock(CDRDATA& block) {
+    const uint32_t n = std::min(sectorsPerRead_, length_ - done_);
+    const uint32_t address = start_ + done_;
+    block.syncFailed = false;
+    block.last = false;
+    bool ok = false;
+    switch (readMode_) {
+    case ReadMode::Normal: ok = readNormal(address, n, block.buffer); break;
+    case ReadMode::AudioResync: ok = readResync(address, n, block); break;
+    default: ok = readRecovering(n, block.buffer); break;
+    }
+    firstBlock_ = false;
+    if (!ok) {
+        done_ = length_;
+        block.percent = 100.0;
+        block.bytesDone = done_ * uint32_t(kSector);
+        block.dataBytes = 0;
+        ReleaseBlock(&block);
+        return false;
+    }
+    block.dataBytes = n * uint32_t(kSector);
+    done_ += n;
+    block.bytesDone = done_ * uint32_t(kSector);
+    ringPosition_ = (ringPosition_ + 1) % uint32_t(blocks_.size());
+    block.last = done_ == length_;
+    block.percent = double(done_) * 100.0 / double(length_);
+    return true;
+}
+
+bool CDR::readNormal(uint32_t address, uint32_t n, uint8_t* to) {
+    for (uint32_t attempt = 0; attempt < kAttempts; ++attempt) {
+        if (ReadAudio(address, n, to) == CDDA_OK)
+            return true;
+        sched_yield();
+    }
+    return false;
+}
+
+bool CDR::readRecovering(uint32_t n, uint8_t* to) {
+    for (uint32_t i = 0; i < n; ++i) {
+        int error = 0;
+        const int16_t* sector = recovery_->NextSector(session_.handle, &emptyProgress, &error);
+        if (!sector || error != 0)
+            return false;
+        std::memcpy(to + size_t(i) * kSector, sector, kSector);
+    }
+    return true;
+}
+
+bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
+    const uint32_t D = kResyncOverlap;
+    if (firstBlock_) {
+        if (!readNormal(address, n, block.buffer))
+            return false;
+        try {
+            resync_ = std::make_unique<ResyncState>();
+            resync_->previous.resize(size_t(sectorsPerRead_) * kSector);
+            resync_->transfer.resize((2 * size_t(sectorsPerRead_) + 2 * D) * kSector + kSector);
+        } catch (const std::bad_alloc&) {
+            resync_.reset();
+            block.syncFailed = true;
+            return false;
+        }
+        uint32_t leadOut = 0;
+        resync_->leadOut =
+            ReadCapacity(leadOut) == CDDA_OK && leadOut >= start_ + length_ ? leadOut
+                                                                           : start_ + length_;
+        std::memcpy(resync_->previous.data(), block.buffer, size_t(n) * kSector);
+        resync_->previousSectors = n;
+        return true;
+    }
+    if (!resync_) {
+        block.syncFailed = true;
+        return false;
+    }
+    ResyncState& rs = *resync_;
+    const bool last = done_ + n == length_;
+    // The overlap before the block, and after it as far as the disc goes.
+    const uint32_t front = std::min(D, address);
+    const uint32_t tail = std::min<uint32_t>(D, rs.leadOut > address + n ? rs.leadOut - address - n : 0);
+    const uint32_t count = front + n + tail;
+    const size_t readBytes = size_t(count) * kSector;
+    const uint8_t* reference = rs.previous.data() + size_t(rs.previousSectors - 1) * kSector;
+    // Where the reference sits when nothing moved; the search starts there and widens, so
+    // a reference of silence aligns where the block is expected rather than anywhere.
+    const size_t expected = size_t(front - 1) * kSector;
+    const size_t blockBytes = size_t(n) * kSector;
+    // A middle block retries a failed alignment; any block retries a read that aligned but
+    // came back short (shifted past the end of the disc), keeping the best one.
+    bool shortRead = false;
+    for (uint32_t attempt = 0; attempt < kAttempts; ++attempt) {
+        if (last && attempt > 0 && !shortRead)
+            break; // the last block aligns once
+        if (!readNormal(address - front, count, rs.transfer.data())) {
+            resync_.reset();
+            return false;
+        }
+        const uint8_t* data = rs.transfer.data();
+        size_t found = SIZE_MAX;
+        for (size_t j = 0; j < size_t(D) * kSector && found == SIZE_MAX; ++j) {
+            for (int side = 0; side < 2 && found == SIZE_MAX; ++side) {
+                if (side == 1 && (j == 0 || j > expected))
+                    continue;
+                const size_t at = side == 0 ? expected + j : expected - j;
+                if (at + kSector <= readBytes && std::memcmp(data + at, reference, kSector) == 0)
+                    found = at;
+            }
+        }
+        shortRead = false;
+        if (found == SIZE_MAX)
+            continue;
+        const size_t from = found + kSector;
+        const size_t available = std::min(blockBytes, readBytes - from);
+        if (available < blockBytes && attempt + 1 < kAttempts) {
+            shortRead = true; // the block's end lies past what the drive gave: read again
+            continue;
+        }
+        std::memcpy(block.buffer, data + from, available);
+        std::memset(block.buffer + available, 0, blockBytes - available);
+        if (last) {
+            resync_.reset();
+        } else {
+            std::memcpy(rs.previous.data(), block.buffer, blockBytes);
+            rs.previousSectors = n;
+        }
+        return true;
+    }
+    // No alignment: hand out what was read where it should have been, and fail.
+    std::memcpy(block.buffer, rs.transfer.data() + size_t(front) * kSector, blockBytes);
+    block.syncFailed = true;
+    resync_.reset();
+    return false;
+}
+
+std::vector<std::unique_ptr<CDR>> OpenCDReaders(const std::string& programFolder,
+                                                std::string* error) {
+    std::vector<std::unique_ptr<CDR>> readers;
+    std::string why;
+    std::shared_ptr<CdLibrary> library = CdLibrary::Load(programFolder, &why);
+    if (library) {
+        const CdLibraryCalls& c = library->Calls();
+        uint32_t count = 0;
+        CDDA_DEVICE** devices = nullptr;
+        if (c.Initialize2(0, 0) != CDDA_OK)
+            why = "the CD audio access library did not start";
+        else if ((c.GetDeviceCount(&count), count == 0))
+            why = "no CD drive found";
+        else if (c.GetDevices(&devices) != CDDA_OK || !devices)
+            why = "the CD audio access library lists no drives";
+        else
+            for (uint32_t i = 0; i < count; ++i)
+                readers.push_back(std::make_unique<CDR>(library, devices[i], int(i)));
+    }
+    if (error)
+        *error = readers.empty() ? why : std::string();
+    return readers;
+}
+
+} // namespace vx

@@ -1,0 +1,125 @@
+#pragma once
+// One CD drive: every call of the CD audio access library for that drive, and the block
+// reader that fills a ring of transfer blocks on a reader thread and hands each filled
+// block to the consumer's thread as a message (wParam = the CDRDATA pointer).
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "cd/cd_library.h"
+#include "cd/records.h"
+#include "cd/secread_library.h"
+#include "platform/lock.h"
+
+namespace vx {
+
+class CDR;
+
+// One block of the ring.
+struct CDRDATA {
+    double percent = 0;        // progress after this block; 100.0 after a failure
+    uint32_t bytesDone = 0;    // set to done x 2352 after a failure
+    bool last = false;         // the last block of the reading
+    bool failed = false;       // the reading failed; no valid audio here
+    bool syncFailed = false;   // Audio Resync could not align this block
+    uint32_t dataBytes = 0;    // valid bytes in buffer
+    uint32_t capacity = 0;     // sectors per read x 2352
+    uint8_t* buffer = nullptr; // from CD_AllocateBuffer
+    CDR* owner = nullptr;
+    void* bufferHandle = nullptr;
+};
+
+// The message the reader posts for each block.
+inline constexpr uint32_t kBlockMessage = 0x8000;
+// Audio Resync overlap, in sectors.
+inline constexpr uint32_t kResyncOverlap = 3;
+
+class CDR {
+public:
+    CDR(std::shared_ptr<CdLibrary> library, CDDA_DEVICE* device, int index);
+    ~CDR();
+    CDR(const CDR&) = delete;
+    CDR& operator=(const CDR&) = delete;
+
+    QString Name() const;
+    QStringList SpeedLabels() const;
+    int Index() const { return index_; }
+
+    // Per-drive calls; each returns the library's result (0 = success).
+    int TestUnitReady();
+    int ReadTOC(CDDA_TOC& toc);
+    int ReadFullTOC(CDDA_FULLTOC& toc);
+    int ReadCDText(CDDA_CDTEXT& text);
+    int ReadCapacity(uint32_t& leadOut);
+    int Seek(uint32_t lba);
+    int ReadCurrentPosition(CDDA_CURRENTPOS& pos);
+    int Spin(bool start);
+    int SetSpeed(int speedIndex);
+    int GetMaxTransfer(uint32_t& bytes);
+    int Eject();
+    int Load();
+    int LockTray();
+    int UnlockTray();
+    int PrepareAudioRead();
+    int ReadAudio(uint32_t start, uint32_t count, void* buffer);
+
+    // Block reader, in calling order. The consumer calls StartReading on the thread that
+    // receives the blocks.
+    bool StartBuffers(uint32_t ringBytes, uint32_t sectorsPerRead, ReadMode mode);
+    bool StartReading(uint32_t start, uint32_t length, uint32_t messageId = kBlockMessage);
+    void ReleaseBlock(CDRDATA* block);
+    bool StopReading();
+
+    uint32_t BlockCount() const { return uint32_t(blocks_.size()); }
+    uint32_t SectorsPerRead() const { return sectorsPerRead_; }
+
+private:
+    struct ResyncState;
+    void readerLoop(uint32_t messageId, uint32_t consumerThread);
+    bool readBlock(CDRDATA& block);
+    bool readNormal(uint32_t address, uint32_t n, uint8_t* to);
+    bool readResync(uint32_t address, uint32_t n, CDRDATA& block);
+    bool readRecovering(uint32_t n, uint8_t* to);
+    void freeBlocks();
+    bool startRecovery();
+    static long recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long count);
+
+    std::shared_ptr<CdLibrary> library_;
+    CDDA_DEVICE* device_;
+    int index_;
+
+    uint32_t ringPosition_ = 0;
+    std::vector<CDRDATA*> blocks_;
+    uint32_t inUse_ = 0;
+    CEvent freeBlock_{CEvent::Reset::Manual, true};
+    uint32_t sectorsPerRead_ = 0;
+    ReadMode readMode_ = ReadMode::Normal;
+    bool firstBlock_ = true;
+    uint32_t start_ = 0;
+    uint32_t length_ = 0;
+    uint32_t done_ = 0;
+    uint64_t startTick_ = 0;
+    std::thread reader_;
+    CLock lock_;
+    std::atomic<bool> stop_{false};
+
+    SECREAD_SESSION session_{};
+    std::unique_ptr<SecReadLibrary> recovery_;
+    void* callbackBuffer_ = nullptr;
+    void* callbackHandle_ = nullptr;
+    std::unique_ptr<ResyncState> resync_;
+};
+
+// Loads the CD audio access library and makes one reader per drive. Empty when the
+// library is missing or incomplete, or lists no drive (the reason in *error).
+std::vector<std::unique_ptr<CDR>> OpenCDReaders(const std::string& programFolder,
+                                                std::string* error = nullptr);
+
+} // namespace vx

@@ -1,0 +1,98 @@
+#include "cli/cd_drive_access.h"
+
+#include <QFileInfo>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "cd/cdda_api.h"
+#include "cli/cli_command.h"
+#include "platform/folders.h"
+
+namespace vx::cli {
+
+namespace {
+
+constexpr int kPollMs = 350;
+constexpr int kBusyPolls = 60;   // about 20 s for a drive spinning up or reading its TOC
+constexpr int kNoDiscPolls = 9;  // about 3 s for a tray that is closing
+
+bool namesAnImageOrDevice(const QString& device) {
+    return device.startsWith(QLatin1String("sim:")) || device.contains(QLatin1Char('/')) ||
+           device.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive) ||
+           device.endsWith(QLatin1String(".toc"), Qt::CaseInsensitive) ||
+           device.endsWith(QLatin1String(".nrg"), Qt::CaseInsensitive);
+}
+
+bool isImagePath(const QString& device) {
+    return !device.startsWith(QLatin1String("sim:")) && !device.startsWith(QLatin1String("/dev/"));
+}
+
+} // namespace
+
+bool OpenDriveForCommand(const QString& device, OpenedDrive& opened) {
+    const bool extra = namesAnImageOrDevice(device);
+    if (extra) {
+        if (device.contains(QLatin1Char('\n'))) {
+            PrintError(QStringLiteral("a device name cannot contain a line break"));
+            return false;
+        }
+        if (isImagePath(device) && !QFileInfo(device).isFile()) {
+            PrintError(QStringLiteral("cannot open disc image '%1': no such file").arg(device));
+            return false;
+        }
+        const QString absolute = isImagePath(device) ? QFileInfo(device).absoluteFilePath() : device;
+        qputenv(CDDA_EXTRA_DRIVES_ENV, absolute.toUtf8());
+    } else {
+        qunsetenv(CDDA_EXTRA_DRIVES_ENV);
+    }
+    std::string error;
+    opened.readers = OpenCDReaders(ProgramFolder(), &error);
+    if (opened.readers.empty()) {
+        PrintError(QStringLiteral("no CD reader available: %1").arg(QString::fromStdString(error)));
+        return false;
+    }
+    if (device.isEmpty() || extra) {
+        opened.drive = opened.readers.front().get();
+        if (extra && device.startsWith(QLatin1String("sim:")) &&
+            !opened.drive->Name().startsWith(QLatin1String("sim:"))) {
+            PrintError(QStringLiteral("cannot open simulated drive '%1'").arg(device));
+            return false;
+        }
+        return true;
+    }
+    for (auto& reader : opened.readers)
+        if (reader->Name() == device) {
+            opened.drive = reader.get();
+            return true;
+        }
+    PrintError(QStringLiteral("no drive named '%1' (vexcord-cli drives lists them)").arg(device));
+    return false;
+}
+
+bool WaitForDisc(CDR& drive, const QString& device) {
+    int noDisc = 0;
+    for (int poll = 0; poll < kBusyPolls; ++poll) {
+        const int rc = drive.TestUnitReady();
+        if (rc == CDDA_OK)
+            return true;
+        if (rc == CDDA_ERR_NO_DISC) {
+            if (!device.isEmpty() && isImagePath(device)) {
+                PrintError(QStringLiteral("cannot read disc image '%1': it is not a disc image "
+                                          "libcdio can read, or its data file is missing or "
+                                          "damaged")
+                               .arg(device));
+                return false;
+            }
+            if (++noDisc >= kNoDiscPolls) {
+                PrintError(QStringLiteral("no disc in drive '%1'").arg(drive.Name()));
+                return false;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
+    PrintError(QStringLiteral("drive '%1' is not ready").arg(drive.Name()));
+    return false;
+}
+
+} // namespace vx::cli

@@ -1,0 +1,26 @@
+#pragma once
+// Choosing and opening a CD reader for a command: by drive name, image path or "sim:" name.
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "cd/cdr.h"
+
+namespace vx::cli {
+
+struct OpenedDrive {
+    std::vector<std::unique_ptr<CDR>> readers;
+    CDR* drive = nullptr;
+};
+
+// Opens the readers and picks `device` (empty: the first drive). False with the message
+// printed when there is no such drive.
+bool OpenDriveForCommand(const QString& device, OpenedDrive& opened);
+
+// Polls the drive until a disc is ready. False with the message printed when the drive
+// reports no disc or stays busy.
+bool WaitForDisc(CDR& drive, const QString& device);
+
+} // namespace vx::cli

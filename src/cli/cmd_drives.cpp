@@ -1,0 +1,49 @@
+// vexcord-cli drives: every CD reader with its name and read speeds.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/cd_drive_access.h"
+#include "cli/cli_command.h"
+
+namespace vx::cli {
+namespace {
+
+int run(const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Lists every CD reader: physical drives, the disc images of the drive list and the "
+        "demo disc, with the read speeds each offers."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
+    parser.addOption(json);
+    if (!ParseOrExplain(parser, args))
+        return kExitUsage;
+    if (!parser.positionalArguments().isEmpty()) {
+        PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+        return kExitUsage;
+    }
+    OpenedDrive opened;
+    if (!OpenDriveForCommand(QString(), opened))
+        return kExitFailed;
+    QJsonArray list;
+    for (const auto& reader : opened.readers) {
+        if (parser.isSet(json)) {
+            list.append(QJsonObject{{"index", reader->Index()},
+                                    {"name", reader->Name()},
+                                    {"speeds", QJsonArray::fromStringList(reader->SpeedLabels())}});
+        } else {
+            PrintLine(QStringLiteral("%1\t%2\t%3")
+                          .arg(reader->Index())
+                          .arg(reader->Name(), reader->SpeedLabels().join(QStringLiteral(", "))));
+        }
+    }
+    if (parser.isSet(json))
+        PrintLine(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
+    return kExitOk;
+}
+
+RegisterCommand reg({"drives", "list the CD readers and their speeds", run});
+
+} // namespace
+} // namespace vx::cli
