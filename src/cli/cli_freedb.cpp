@@ -150,6 +150,20 @@ void LoadDiscForCommand(CDR& drive, const CDDA_TOC& toc, const DiscLoadOptions& 
     }
 }
 
+QString DiscSourceName(const LoadedDisc& disc) {
+    if (!disc.freedbMatch.isEmpty())
+        return QStringLiteral("freedb");
+    switch (disc.source) {
+    case DiscDataSource::LocalDatabase:
+        return QStringLiteral("local database");
+    case DiscDataSource::CdText:
+        return QStringLiteral("CD-Text");
+    case DiscDataSource::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
 void PrintDisc(const TrackListModel& list) {
     PrintLine(QStringLiteral("Artist: %1").arg(list.disc.artist));
     PrintLine(QStringLiteral("Album: %1").arg(list.disc.album));

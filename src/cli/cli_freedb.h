@@ -91,6 +91,9 @@ struct LoadedDisc {
 void LoadDiscForCommand(CDR& drive, const CDDA_TOC& toc, const DiscLoadOptions& options,
                         const FreedbServerSettings& server, int timeoutSeconds, LoadedDisc& out);
 
+// "local database", "CD-Text", "freedb" or "none".
+QString DiscSourceName(const LoadedDisc& disc);
+
 // The disc fields and the rows, as lines and as JSON.
 void PrintDisc(const TrackListModel& list);
 QJsonObject DiscJson(const TrackListModel& list);

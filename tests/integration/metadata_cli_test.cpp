@@ -223,3 +223,38 @@ TEST(MetadataCli, DbListsShowsAndDeletes) {
 
 } // namespace
 } // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(MetadataCli, TocNamesTheDiscFromTheDatabaseOrFreedb) {
+    const Disc disc = makeDisc(360);
+    CddbTestServer server;
+    server.AddRecord("jazz", disc.freedbId, "Someone Else / Another Record", CddbFixture("other.xmcd"));
+    const QString at = QString::fromStdString(server.HostPort());
+
+    const CliRun off = cli({"toc", "-d", disc.image, "--server", at, "--freedb", "off"});
+    ASSERT_EQ(off.exitCode, 0) << off.err.toStdString();
+    EXPECT_TRUE(off.out.contains("Disc data from: none\n"));
+    EXPECT_TRUE(off.out.contains("01. Unknown Artist / Track 1\n")) << off.out.toStdString();
+    EXPECT_TRUE(server.Requests().empty());
+
+    const CliRun first = cli({"toc", "-d", disc.image, "--server", at, "--json"});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const QJsonObject d = QJsonDocument::fromJson(first.out.toUtf8()).object()["disc"].toObject();
+    EXPECT_EQ(d["source"].toString(), "freedb");
+    EXPECT_EQ(d["artist"].toString(), "Someone Else");
+    EXPECT_EQ(d["tracks"].toArray()[1].toObject()["title"].toString(), "Two");
+    EXPECT_EQ(server.Requests().size(), 2u);
+
+    // Now the local database knows it: no request goes out.
+    const CliRun again = cli({"toc", "-d", disc.image, "--server", at});
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.contains("Disc data from: local database\nArtist: Someone Else\n"))
+        << again.out.toStdString();
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(cli({"toc", "-d", disc.image, "--freedb", "maybe"}).exitCode, 2);
+}
+
+} // namespace
+} // namespace vx
