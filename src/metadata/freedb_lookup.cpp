@@ -25,6 +25,12 @@ std::string FreedbServerSettings::Proxy() const {
     return ProxyText(useProxy, proxyServer, proxyUser, proxyPassword).toStdString();
 }
 
+QString FreedbProgressText(unsigned tick) {
+    static const char kSpinner[] = "-\\|/-\\|/";
+    const QChar c = QLatin1Char(kSpinner[tick % 8]);
+    return QStringLiteral("%1 Retrieving freedb data %1").arg(c);
+}
+
 QString FreedbMatch::ListText() const {
     return entry.title + QStringLiteral(" [") + entry.category + QLatin1Char(']');
 }

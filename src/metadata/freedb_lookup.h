@@ -47,6 +47,10 @@ public:
 inline constexpr char kRetrievingStatus[] = "Retrieving disc data from the freedb server...";
 inline constexpr char kNoFreedbData[] = "no freedb data available";
 
+// The match list's first item while a query runs, one tick every 200 ms: "%c Retrieving
+// freedb data %c" with the spinner character - \ | / in turn.
+QString FreedbProgressText(unsigned tick);
+
 struct FreedbQueryResult {
     std::vector<FreedbMatch> matches;
     int queryCode = -1; // the CDDB code of the query reply, -1 when none came

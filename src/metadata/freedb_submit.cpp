@@ -95,4 +95,15 @@ HttpReply PostSubmission(const FreedbServerSettings& settings, const QString& he
     return CollectReply(request, url.toStdString(), cancel);
 }
 
+bool RunFreedbSubmit(const FreedbServerSettings& settings, const QString& headers,
+                     const QString& body, const std::atomic<bool>& cancel,
+                     const std::function<void(const QString& status)>& status) {
+    if (status)
+        status(QString::fromLatin1(kSubmittingStatus));
+    const HttpReply reply = PostSubmission(settings, headers, body, cancel);
+    if (status)
+        status(QString());
+    return !reply.text.empty();
+}
+
 } // namespace vx

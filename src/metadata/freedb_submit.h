@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "metadata/http_reply.h"
@@ -72,5 +73,11 @@ QString SubmitHeaders(const QString& category, uint32_t discId, const QString& e
 // POSTs the record to the server's submit script and collects the answer.
 HttpReply PostSubmission(const FreedbServerSettings& settings, const QString& headers,
                          const QString& body, const std::atomic<bool>& cancel);
+
+// The submission worker: the status text, the POST, the status cleared. True when the
+// server answered (whatever it said); the window then shows kSubmitCompleted.
+bool RunFreedbSubmit(const FreedbServerSettings& settings, const QString& headers,
+                     const QString& body, const std::atomic<bool>& cancel,
+                     const std::function<void(const QString& status)>& status = {});
 
 } // namespace vx

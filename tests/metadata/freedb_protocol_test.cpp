@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "metadata/freedb_lookup.h"
 #include "metadata/freedb_protocol.h"
 
 namespace vx {
@@ -70,6 +71,13 @@ TEST(FreedbProtocol, ProxyTextCarriesWhatIsSet) {
     EXPECT_EQ(ProxyText(true, "proxy:3128", "", "p"), "proxy:3128");
     EXPECT_EQ(ProxyText(true, "proxy:3128", "u", ""), "u@proxy:3128");
     EXPECT_EQ(ProxyText(true, "proxy:3128", "u", "p"), "u:p@proxy:3128");
+}
+
+TEST(FreedbProtocol, ProgressTextTurnsTheSpinner) {
+    const char* expected[] = {"-", "\\", "|", "/", "-", "\\", "|", "/", "-"};
+    for (unsigned tick = 0; tick < 9; ++tick)
+        EXPECT_EQ(FreedbProgressText(tick),
+                  QStringLiteral("%1 Retrieving freedb data %1").arg(expected[tick]));
 }
 
 } // namespace
