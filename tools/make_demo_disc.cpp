@@ -21,7 +21,9 @@ struct Note {
     int midi;      // pitch
 };
 
-double frequency(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double frequency(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 // A plucked, slightly detuned voice per note, panned by pitch; peak scaled to `peak`.
 std::vector<int16_t> render(const std::vector<Note>& notes, double seconds, double peak,
@@ -65,7 +67,8 @@ std::vector<Note> progression(int root, double beat, int bars) {
         const int* c = chords[bar % 4];
         notes.push_back({bar * 4 * beat, 4 * beat, root - 12 + c[0]});
         for (int step = 0; step < 8; ++step)
-            notes.push_back({(bar * 8 + step) * beat / 2, beat, root + c[step % 3] + 12 * (step / 4)});
+            notes.push_back(
+                {(bar * 8 + step) * beat / 2, beat, root + c[step % 3] + 12 * (step / 4)});
     }
     return notes;
 }
@@ -104,8 +107,8 @@ int main(int argc, char** argv) {
     disc.tracks.push_back(
         track(render(melody(64, 0.3), 4.0, 32767), "Full Scale Song", "The Vexcord Ensemble"));
     // Peaks well below full scale (about -14 dBFS).
-    disc.tracks.push_back(track(render(progression(57, 0.2, 4), 3.5, 6500), "Quiet Caf\xc3\xa9",
-                                "Ana Sol\xc3\xads"));
+    disc.tracks.push_back(
+        track(render(progression(57, 0.2, 4), 3.5, 6500), "Quiet Caf\xc3\xa9", "Ana Sol\xc3\xads"));
     disc.tracks.push_back(
         track(render(melody(67, 0.25), 3.2, 24000), "Last Light", "The Vexcord Ensemble"));
     std::string error;

@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "cd/secread_api.h"
@@ -32,6 +32,9 @@ namespace {
 constexpr long kMaxSectorsPerRead = 26;
 // How often a failing sector is retried before paranoia gives up on it.
 constexpr int kRetries = 20;
+// Paranoia told never to skip retries a bad sector for ever, and the reading could then
+// neither end nor be stopped. After this many reads for one sector it may skip after all.
+constexpr uint32_t kNeverSkipReadLimit = 2000;
 constexpr int32_t kRangeEnd = 450000; // beyond any CD
 
 SecReadCallback g_callback = nullptr;
@@ -43,6 +46,8 @@ struct Session {
     std::vector<uint8_t> scratch;
     long remaining = 0; // sectors left in the range
     bool failed = false;
+    int flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP;
+    uint32_t reads = 0; // reads paranoia issued for the sector being fetched
     char name[16] = "secread";
 };
 
@@ -105,8 +110,7 @@ long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
     if (!to) {
         // A cache probe: read, but keep nothing. Probes outside the range (paranoia seeks
         // backwards to empty the drive's cache) have nothing to read and succeed as they are.
-        if (begin < s->drive.audio_first_sector ||
-            begin + sectors - 1 > s->drive.audio_last_sector)
+        if (begin < s->drive.audio_first_sector || begin + sectors - 1 > s->drive.audio_last_sector)
             return sectors;
         s->scratch.resize(size_t(sectors) * CDIO_CD_FRAMESIZE_RAW);
         to = s->scratch.data();
@@ -115,12 +119,23 @@ long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
     return got == sectors ? got : -1;
 }
 
-int noEnable(cdrom_drive_t*, int) { return 0; }
-int noSpeed(cdrom_drive_t*, int) { return 0; }
+int noEnable(cdrom_drive_t*, int) {
+    return 0;
+}
+int noSpeed(cdrom_drive_t*, int) {
+    return 0;
+}
 
-void progressHook(long pos, paranoia_cb_mode_t mode) {
-    if (t_reading && (mode == PARANOIA_CB_SKIP || mode == PARANOIA_CB_READERR))
-        t_reading->failed = mode == PARANOIA_CB_SKIP ? true : t_reading->failed;
+// A sector paranoia gave up on (after its retries) fails the read.
+void progressHook(long, paranoia_cb_mode_t mode) {
+    Session* s = t_reading;
+    if (!s)
+        return;
+    if (mode == PARANOIA_CB_SKIP)
+        s->failed = true;
+    if ((mode == PARANOIA_CB_READ || mode == PARANOIA_CB_READERR) &&
+        ++s->reads == kNeverSkipReadLimit && (s->flags & PARANOIA_MODE_NEVERSKIP))
+        cdio_paranoia_modeset(s->paranoia, s->flags & ~PARANOIA_MODE_NEVERSKIP);
 }
 
 void setRange(Session& s, int32_t first, int32_t last) {
@@ -146,7 +161,9 @@ bool known(void* handle) {
 
 } // namespace
 
-SECREAD_EXPORT void fmp31(SecReadCallback callback) { g_callback = callback; }
+SECREAD_EXPORT void fmp31(SecReadCallback callback) {
+    g_callback = callback;
+}
 
 SECREAD_EXPORT void* fmp32(SECREAD_SESSION* host) {
     if (!host)
@@ -190,12 +207,21 @@ SECREAD_EXPORT int fmp33(void* handle, int mode) {
         return -1;
     int flags = 0;
     switch (mode) {
-    case SECREAD_MODE_OVERLAP: flags = PARANOIA_MODE_OVERLAP; break;
-    case SECREAD_MODE_VERIFY: flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP; break;
-    case SECREAD_MODE_FULL: flags = PARANOIA_MODE_FULL; break;
-    default: return -1;
+    case SECREAD_MODE_OVERLAP:
+        flags = PARANOIA_MODE_OVERLAP;
+        break;
+    case SECREAD_MODE_VERIFY:
+        flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP;
+        break;
+    case SECREAD_MODE_FULL:
+        flags = PARANOIA_MODE_FULL;
+        break;
+    default:
+        return -1;
     }
-    cdio_paranoia_modeset(static_cast<Session*>(handle)->paranoia, flags);
+    auto* s = static_cast<Session*>(handle);
+    s->flags = flags;
+    cdio_paranoia_modeset(s->paranoia, flags);
     return 0;
 }
 
@@ -224,14 +250,15 @@ SECREAD_EXPORT const int16_t* fmp35(void* handle, SecReadProgress, int* error) {
         return nullptr;
     }
     s->failed = false;
+    s->reads = 0;
     t_reading = s;
     const int16_t* sector = cdio_paranoia_read_limited(s->paranoia, progressHook, kRetries);
     t_reading = nullptr;
+    if (s->reads >= kNeverSkipReadLimit)
+        cdio_paranoia_modeset(s->paranoia, s->flags);
     --s->remaining;
-    if (!sector || s->failed) {
+    if (!sector || s->failed)
         *err = 3;
-        return sector;
-    }
     return sector;
 }
 

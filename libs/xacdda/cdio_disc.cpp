@@ -73,8 +73,7 @@ bool ReadCdioCdText(CdIo_t* cdio, const DiscLayout& layout, CDDA_CDTEXT& text) {
     copy(text.performers[0], cdtext_get_const(cdtext, CDTEXT_FIELD_PERFORMER, 0));
     for (const TrackLayout& t : layout.tracks) {
         copy(text.titles[t.number], cdtext_get_const(cdtext, CDTEXT_FIELD_TITLE, t.number));
-        copy(text.performers[t.number],
-             cdtext_get_const(cdtext, CDTEXT_FIELD_PERFORMER, t.number));
+        copy(text.performers[t.number], cdtext_get_const(cdtext, CDTEXT_FIELD_PERFORMER, t.number));
     }
     return any;
 }

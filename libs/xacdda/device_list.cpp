@@ -44,7 +44,9 @@ std::string baseName(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool isDeviceNode(const std::string& name) { return name.rfind("/dev/", 0) == 0; }
+bool isDeviceNode(const std::string& name) {
+    return name.rfind("/dev/", 0) == 0;
+}
 
 } // namespace
 
@@ -75,8 +77,7 @@ std::vector<std::unique_ptr<Drive>> BuildDeviceList(const std::string& libraryFo
         if (auto drive = OpenDriveByName(name, &error))
             drives.push_back(std::move(drive));
         else
-            std::fprintf(stderr, "vexcord: drive '%s' left out: %s\n", name.c_str(),
-                         error.c_str());
+            std::fprintf(stderr, "vexcord: drive '%s' left out: %s\n", name.c_str(), error.c_str());
     };
     if (const char* extra = std::getenv(CDDA_EXTRA_DRIVES_ENV)) {
         std::istringstream in(extra);

@@ -10,7 +10,7 @@ namespace xacdda {
 
 struct TrackLayout {
     uint8_t number = 0;
-    uint32_t start = 0; // LBA of INDEX 01
+    uint32_t start = 0;  // LBA of INDEX 01
     uint8_t control = 0; // Q control nibble
     uint8_t session = 1;
 };

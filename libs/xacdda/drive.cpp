@@ -4,7 +4,9 @@
 
 namespace xacdda {
 
-CDDA_DEVICE* Drive::Record() { return &record_; }
+CDDA_DEVICE* Drive::Record() {
+    return &record_;
+}
 
 void Drive::SetIdentity(const std::string& name, std::vector<std::string> labels) {
     speedLabels_ = std::move(labels);

@@ -31,7 +31,9 @@ int ImageDrive::Open() {
     return CDDA_OK;
 }
 
-int ImageDrive::TestUnitReady() { return Open(); }
+int ImageDrive::TestUnitReady() {
+    return Open();
+}
 
 int ImageDrive::ReadToc(CDDA_TOC& toc) {
     if (int rc = Open())

@@ -12,8 +12,8 @@ namespace {
 // Read speeds offered for every drive; index 0 lets the drive choose its fastest.
 const std::vector<std::string> kSpeedLabels = {"Max", "48x", "40x", "32x", "24x",
                                                "16x", "12x", "8x",  "4x",  "1x"};
-const uint16_t kSpeedKbs[] = {0xFFFF, 48 * 176, 40 * 176, 32 * 176, 24 * 176,
-                              16 * 176, 12 * 176, 8 * 176, 4 * 176, 176};
+const uint16_t kSpeedKbs[] = {0xFFFF,   48 * 176, 40 * 176, 32 * 176, 24 * 176,
+                              16 * 176, 12 * 176, 8 * 176,  4 * 176,  176};
 
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -78,8 +78,8 @@ int PhysicalDrive::TestUnitReady() {
 int PhysicalDrive::readLayout() {
     // READ TOC format 0, addresses as LBA.
     std::vector<uint8_t> reply(4 + 8 * 100, 0);
-    const uint8_t cdb[10] = {0x43, 0, 0, 0, 0, 0, 1, uint8_t(reply.size() >> 8),
-                             uint8_t(reply.size() & 0xFF), 0};
+    const uint8_t cdb[10] = {
+        0x43, 0, 0, 0, 0, 0, 1, uint8_t(reply.size() >> 8), uint8_t(reply.size() & 0xFF), 0};
     if (run(cdb, sizeof cdb, reply.data(), uint32_t(reply.size())) != CDDA_OK)
         return CDDA_ERR_FAILED;
     const size_t length = std::min<size_t>((reply[0] << 8 | reply[1]) + 2u, reply.size());
@@ -109,15 +109,16 @@ int PhysicalDrive::ReadToc(CDDA_TOC& toc) {
 int PhysicalDrive::ReadFullToc(CDDA_FULLTOC& toc) {
     std::vector<uint8_t> reply(4 + CDDA_FULLTOC_MAX_DESCRIPTORS * CDDA_FULLTOC_DESCRIPTOR_BYTES);
     const uint16_t alloc = uint16_t(std::min<size_t>(reply.size(), 0xFFFF));
-    const uint8_t cdb[10] = {0x43, 0x02, 0x02, 0, 0, 0, 1, uint8_t(alloc >> 8),
-                             uint8_t(alloc & 0xFF), 0};
+    const uint8_t cdb[10] = {
+        0x43, 0x02, 0x02, 0, 0, 0, 1, uint8_t(alloc >> 8), uint8_t(alloc & 0xFF), 0};
     if (run(cdb, sizeof cdb, reply.data(), alloc) != CDDA_OK)
         return CDDA_ERR_FAILED;
     std::memset(&toc, 0, sizeof toc);
     size_t length = size_t(reply[0] << 8 | reply[1]);
     length = std::min(length, 2 + sizeof toc.descriptors);
-    length = length < 2 ? 2 : 2 + (length - 2) / CDDA_FULLTOC_DESCRIPTOR_BYTES *
-                                      CDDA_FULLTOC_DESCRIPTOR_BYTES;
+    length = length < 2
+                 ? 2
+                 : 2 + (length - 2) / CDDA_FULLTOC_DESCRIPTOR_BYTES * CDDA_FULLTOC_DESCRIPTOR_BYTES;
     toc.dataLength = uint16_t(length);
     toc.firstSession = reply[2];
     toc.lastSession = reply[3];
@@ -139,8 +140,9 @@ int PhysicalDrive::ReadCapacity(uint32_t& leadOut) {
 }
 
 int PhysicalDrive::Seek(uint32_t lba) {
-    const uint8_t cdb[10] = {0x2B, 0, uint8_t(lba >> 24), uint8_t(lba >> 16), uint8_t(lba >> 8),
-                             uint8_t(lba), 0, 0, 0, 0};
+    const uint8_t cdb[10] = {
+        0x2B, 0, uint8_t(lba >> 24), uint8_t(lba >> 16), uint8_t(lba >> 8), uint8_t(lba), 0, 0,
+        0,    0};
     uint8_t none = 0;
     return run(cdb, sizeof cdb, &none, 0);
 }
@@ -178,7 +180,9 @@ int PhysicalDrive::SetSpeed(int index) {
     return rc;
 }
 
-int PhysicalDrive::PrepareCdda() { return readLayout(); }
+int PhysicalDrive::PrepareCdda() {
+    return readLayout();
+}
 
 int PhysicalDrive::ReadCdda(uint32_t start, uint32_t count, uint8_t* buffer) {
     if (layout_.tracks.empty() && readLayout() != CDDA_OK)

@@ -95,16 +95,16 @@ int SimDrive::readShifted(uint32_t start, uint32_t count, int32_t shiftFrames, u
     const uint32_t leadOut = Layout().leadOut;
     const int64_t from = int64_t(start) * CDDA_SECTOR_BYTES + int64_t(shiftFrames) * 4;
     const int64_t bytes = int64_t(count) * CDDA_SECTOR_BYTES;
-    const int64_t firstSector = (from >= 0 ? from : from - (CDDA_SECTOR_BYTES - 1)) /
-                                int64_t(CDDA_SECTOR_BYTES);
+    const int64_t firstSector =
+        (from >= 0 ? from : from - (CDDA_SECTOR_BYTES - 1)) / int64_t(CDDA_SECTOR_BYTES);
     const int64_t lastSector = (from + bytes - 1) / int64_t(CDDA_SECTOR_BYTES);
     const int64_t readFirst = std::max<int64_t>(firstSector, 0);
     const int64_t readLast = std::min<int64_t>(lastSector, int64_t(leadOut) - 1);
     std::vector<uint8_t> span(size_t(lastSector - firstSector + 1) * CDDA_SECTOR_BYTES, 0);
     if (readLast >= readFirst) {
-        const int rc = ImageDrive::ReadCdda(
-            uint32_t(readFirst), uint32_t(readLast - readFirst + 1),
-            span.data() + size_t(readFirst - firstSector) * CDDA_SECTOR_BYTES);
+        const int rc =
+            ImageDrive::ReadCdda(uint32_t(readFirst), uint32_t(readLast - readFirst + 1),
+                                 span.data() + size_t(readFirst - firstSector) * CDDA_SECTOR_BYTES);
         if (rc != CDDA_OK)
             return rc;
     }

@@ -12,13 +12,13 @@ extern "C" {
 
 // Results.
 #define CDDA_OK 0
-#define CDDA_ERR_FAILED 1      // the command failed (read error, drive error)
-#define CDDA_ERR_NOT_READY 2   // the drive is not ready (spinning up, busy)
-#define CDDA_ERR_BAD_DEVICE 3  // no such drive index
+#define CDDA_ERR_FAILED 1     // the command failed (read error, drive error)
+#define CDDA_ERR_NOT_READY 2  // the drive is not ready (spinning up, busy)
+#define CDDA_ERR_BAD_DEVICE 3 // no such drive index
 #define CDDA_ERR_BAD_ARGUMENT 4
 #define CDDA_ERR_NO_MEMORY 5
 #define CDDA_ERR_NOT_SUPPORTED 6
-#define CDDA_ERR_NO_DISC 7     // no disc in the drive (or an image that cannot be opened)
+#define CDDA_ERR_NO_DISC 7      // no disc in the drive (or an image that cannot be opened)
 #define CDDA_ERR_READING_TOC 12 // a disc is there but not yet readable
 
 // Name of the library in the program folder.
@@ -50,8 +50,7 @@ typedef int (*CD_GetMaxBuffer_t)(int dev, uint32_t* bytes);
 typedef int (*CD_AllocateBuffer_t)(int dev, uint32_t bytes, void** buffer, void** handle);
 typedef int (*CD_FreeBuffer_t)(void* handle);
 typedef int (*CD_PrepareCDDA_t)(int dev);
-typedef int (*CD_ReadCDDA_t)(int dev, uint32_t startLba, uint32_t sectors, void* buffer,
-                             int flags);
+typedef int (*CD_ReadCDDA_t)(int dev, uint32_t startLba, uint32_t sectors, void* buffer, int flags);
 typedef int (*CD_Device_t)(int dev); // CD_Eject, CD_Load, CD_Lock, CD_Unlock
 typedef int (*CD_GetSpeed_t)(int dev, uint32_t* speedIndex);
 typedef int (*CD_LockVolume_t)(int dev);

@@ -1,7 +1,9 @@
 #include "cd/cdr.h"
 
-#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,21 +28,23 @@ uint64_t tickCount() {
                         .count());
 }
 
-// The reader runs at the highest priority the system grants this process.
+// The reader runs at the highest priority of the normal class the system grants: the
+// lowest nice value the process may take (it keeps the default without the right to).
 void raiseThreadPriority() {
-    sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_RR);
-    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) != 0) {
-        param.sched_priority = 0;
-        pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
-    }
+    const id_t thread = id_t(syscall(SYS_gettid));
+    for (int nice = -10; nice < 0; ++nice)
+        if (setpriority(PRIO_PROCESS, thread, nice) == 0)
+            return;
 }
 
 int recoveryModeWord(ReadMode mode) {
     switch (mode) {
-    case ReadMode::AdvancedAudioResync: return SECREAD_MODE_OVERLAP;
-    case ReadMode::ErrorRecovery: return SECREAD_MODE_VERIFY;
-    default: return SECREAD_MODE_FULL;
+    case ReadMode::AdvancedAudioResync:
+        return SECREAD_MODE_OVERLAP;
+    case ReadMode::ErrorRecovery:
+        return SECREAD_MODE_VERIFY;
+    default:
+        return SECREAD_MODE_FULL;
     }
 }
 
@@ -67,7 +71,8 @@ CDR::~CDR() {
 }
 
 QString CDR::Name() const {
-    return QString::fromUtf8(device_->name, qsizetype(strnlen(device_->name, CDDA_DEVICE_NAME_BYTES)));
+    return QString::fromUtf8(device_->name,
+                             qsizetype(strnlen(device_->name, CDDA_DEVICE_NAME_BYTES)));
 }
 
 QStringList CDR::SpeedLabels() const {
@@ -78,25 +83,51 @@ QStringList CDR::SpeedLabels() const {
     return labels;
 }
 
-int CDR::TestUnitReady() { return library_->Calls().TestUnitReady(index_); }
-int CDR::ReadTOC(CDDA_TOC& toc) { return library_->Calls().ReadTOC(index_, &toc); }
-int CDR::ReadFullTOC(CDDA_FULLTOC& toc) { return library_->Calls().ReadFullTOC(index_, &toc); }
-int CDR::ReadCDText(CDDA_CDTEXT& text) { return library_->Calls().ReadCDText(index_, &text); }
+int CDR::TestUnitReady() {
+    return library_->Calls().TestUnitReady(index_);
+}
+int CDR::ReadTOC(CDDA_TOC& toc) {
+    return library_->Calls().ReadTOC(index_, &toc);
+}
+int CDR::ReadFullTOC(CDDA_FULLTOC& toc) {
+    return library_->Calls().ReadFullTOC(index_, &toc);
+}
+int CDR::ReadCDText(CDDA_CDTEXT& text) {
+    return library_->Calls().ReadCDText(index_, &text);
+}
 int CDR::ReadCapacity(uint32_t& leadOut) {
     return library_->Calls().ReadCDCapacity(index_, &leadOut);
 }
-int CDR::Seek(uint32_t lba) { return library_->Calls().Seek(index_, lba); }
+int CDR::Seek(uint32_t lba) {
+    return library_->Calls().Seek(index_, lba);
+}
 int CDR::ReadCurrentPosition(CDDA_CURRENTPOS& pos) {
     return library_->Calls().ReadCurrentPos(index_, &pos);
 }
-int CDR::Spin(bool start) { return library_->Calls().Start(index_, start ? 1 : 0); }
-int CDR::SetSpeed(int speedIndex) { return library_->Calls().SetSpeed(index_, speedIndex); }
-int CDR::GetMaxTransfer(uint32_t& bytes) { return library_->Calls().GetMaxBuffer(index_, &bytes); }
-int CDR::Eject() { return library_->Calls().Eject(index_); }
-int CDR::Load() { return library_->Calls().Load(index_); }
-int CDR::LockTray() { return library_->Calls().Lock(index_); }
-int CDR::UnlockTray() { return library_->Calls().Unlock(index_); }
-int CDR::PrepareAudioRead() { return library_->Calls().PrepareCDDA(index_); }
+int CDR::Spin(bool start) {
+    return library_->Calls().Start(index_, start ? 1 : 0);
+}
+int CDR::SetSpeed(int speedIndex) {
+    return library_->Calls().SetSpeed(index_, speedIndex);
+}
+int CDR::GetMaxTransfer(uint32_t& bytes) {
+    return library_->Calls().GetMaxBuffer(index_, &bytes);
+}
+int CDR::Eject() {
+    return library_->Calls().Eject(index_);
+}
+int CDR::Load() {
+    return library_->Calls().Load(index_);
+}
+int CDR::LockTray() {
+    return library_->Calls().Lock(index_);
+}
+int CDR::UnlockTray() {
+    return library_->Calls().Unlock(index_);
+}
+int CDR::PrepareAudioRead() {
+    return library_->Calls().PrepareCDDA(index_);
+}
 int CDR::ReadAudio(uint32_t start, uint32_t count, void* buffer) {
     return library_->Calls().ReadCDDA(index_, start, count, buffer, 1);
 }
@@ -229,8 +260,8 @@ bool CDR::StopReading() {
     // Blocks posted but not yet taken would point into freed memory: drop them.
     VxMessage pending{};
     while (VxPeekMessage(&pending, 0) && pending.message >= VX_WM_APP &&
-           std::find(blocks_.begin(), blocks_.end(),
-                     reinterpret_cast<CDRDATA*>(pending.wParam)) != blocks_.end())
+           std::find(blocks_.begin(), blocks_.end(), reinterpret_cast<CDRDATA*>(pending.wParam)) !=
+               blocks_.end())
         VxPeekMessage(&pending, 1);
     freeBlocks();
     resync_.reset();
@@ -266,9 +297,15 @@ bool CDR::readBlock(CDRDATA& block) {
     block.last = false;
     bool ok = false;
     switch (readMode_) {
-    case ReadMode::Normal: ok = readNormal(address, n, block.buffer); break;
-    case ReadMode::AudioResync: ok = readResync(address, n, block); break;
-    default: ok = readRecovering(n, block.buffer); break;
+    case ReadMode::Normal:
+        ok = readNormal(address, n, block.buffer);
+        break;
+    case ReadMode::AudioResync:
+        ok = readResync(address, n, block);
+        break;
+    default:
+        ok = readRecovering(n, block.buffer);
+        break;
     }
     firstBlock_ = false;
     if (!ok) {
@@ -323,9 +360,9 @@ bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
             return false;
         }
         uint32_t leadOut = 0;
-        resync_->leadOut =
-            ReadCapacity(leadOut) == CDDA_OK && leadOut >= start_ + length_ ? leadOut
-                                                                           : start_ + length_;
+        resync_->leadOut = ReadCapacity(leadOut) == CDDA_OK && leadOut >= start_ + length_
+                               ? leadOut
+                               : start_ + length_;
         std::memcpy(resync_->previous.data(), block.buffer, size_t(n) * kSector);
         resync_->previousSectors = n;
         return true;
@@ -338,7 +375,8 @@ bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
     const bool last = done_ + n == length_;
     // The overlap before the block, and after it as far as the disc goes.
     const uint32_t front = std::min(D, address);
-    const uint32_t tail = std::min<uint32_t>(D, rs.leadOut > address + n ? rs.leadOut - address - n : 0);
+    const uint32_t tail =
+        std::min<uint32_t>(D, rs.leadOut > address + n ? rs.leadOut - address - n : 0);
     const uint32_t count = front + n + tail;
     const size_t readBytes = size_t(count) * kSector;
     const uint8_t* reference = rs.previous.data() + size_t(rs.previousSectors - 1) * kSector;

@@ -19,13 +19,13 @@ class CDR;
 class TSettings;
 
 struct RipperDriveHooks {
-    std::function<void()> stopPlayback;              // sound-card playback
-    std::function<void()> clearDiscDisplay;          // memos, disc fields, track list
+    std::function<void()> stopPlayback;     // sound-card playback
+    std::function<void()> clearDiscDisplay; // memos, disc fields, track list
     std::function<void(int panel, const QString&)> status;
     std::function<void()> letMessagesRun;
-    std::function<void()> saveDiscData;              // the "Save disc data" command
-    std::function<void()> discLoaded;                // player controls may run now
-    DiscLoadHooks discLoad;                          // database, CD-Text, freedb
+    std::function<void()> saveDiscData; // the "Save disc data" command
+    std::function<void()> discLoaded;   // player controls may run now
+    DiscLoadHooks discLoad;             // database, CD-Text, freedb
 };
 
 class RipperDriveControl {

@@ -20,8 +20,7 @@ typedef struct SECREAD_SESSION {
 } SECREAD_SESSION;
 
 // Reads `count` sectors at `lba` into `destination`; returns count, or -1 on failure.
-typedef long (*SecReadCallback)(SECREAD_SESSION* session, void* destination, long lba,
-                                long count);
+typedef long (*SecReadCallback)(SECREAD_SESSION* session, void* destination, long lba, long count);
 typedef void (*SecReadProgress)(long position, int event);
 
 // Mode words: increasing verification.
@@ -29,14 +28,14 @@ typedef void (*SecReadProgress)(long position, int event);
 #define SECREAD_MODE_VERIFY 199 // full verification; gives up on a sector after retries
 #define SECREAD_MODE_FULL 223   // full verification, retrying harder
 
-typedef void (*fmp31_t)(SecReadCallback callback);            // register the read callback
-typedef void* (*fmp32_t)(SECREAD_SESSION* session);           // open; null on failure
-typedef int (*fmp33_t)(void* handle, int mode);               // set mode; 0 = done
+typedef void (*fmp31_t)(SecReadCallback callback);  // register the read callback
+typedef void* (*fmp32_t)(SECREAD_SESSION* session); // open; null on failure
+typedef int (*fmp33_t)(void* handle, int mode);     // set mode; 0 = done
 // Next sector of the range: 2352 bytes, valid until the next call. Null or a nonzero
 // error word when the sector could not be read.
 typedef const int16_t* (*fmp35_t)(void* handle, SecReadProgress progress, int* error);
-typedef void (*fmp37_t)(void* handle);                        // close the session
-typedef int (*fmp39_t)(void* handle, long first, long last);  // set the range; 0 = done
+typedef void (*fmp37_t)(void* handle);                       // close the session
+typedef int (*fmp39_t)(void* handle, long first, long last); // set the range; 0 = done
 
 #ifdef __cplusplus
 }

@@ -36,8 +36,8 @@ void pause(const TocReadHooks& h, int ms) {
 }
 
 void setFlagsFromControl(CDDA_TOC_ENTRY& e, uint8_t control) {
-    e.flags = uint8_t((ControlMeansData(control) ? CDDA_TRACK_FLAG_DATA : 0) | 0x02 |
-                      (control << 4));
+    e.flags =
+        uint8_t((ControlMeansData(control) ? CDDA_TRACK_FLAG_DATA : 0) | 0x02 | (control << 4));
 }
 
 } // namespace
@@ -95,8 +95,7 @@ bool AnalyzeSubCode(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks) {
     };
     int64_t probe = int64_t(result.entries[current].startLba) + stepOf(current);
     while (probe >= kLowestProbe && probe <= kHighestProbe && current > 1) {
-        if (drive.Seek(uint32_t(probe)) != CDDA_OK ||
-            drive.ReadCurrentPosition(pos) != CDDA_OK) {
+        if (drive.Seek(uint32_t(probe)) != CDDA_OK || drive.ReadCurrentPosition(pos) != CDDA_OK) {
             probe -= 75;
             continue;
         }
@@ -123,15 +122,20 @@ bool AnalyzeSubCode(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks) {
     return true;
 }
 
-bool ReadTableOfContents(CDR& drive, TocReadMode mode, CDDA_TOC& toc,
-                         const TocReadHooks& hooks) {
+bool ReadTableOfContents(CDR& drive, TocReadMode mode, CDDA_TOC& toc, const TocReadHooks& hooks) {
     status(hooks, "Reading TOC");
     pump(hooks);
     bool ok = false;
     switch (mode) {
-    case TocReadMode::Normal: ok = ReadTocNormal(drive, toc, hooks); break;
-    case TocReadMode::SessionAnalyze: ok = ReadTocBySessions(drive, toc, hooks); break;
-    case TocReadMode::SubCodeAnalyze: ok = AnalyzeSubCode(drive, toc, hooks); break;
+    case TocReadMode::Normal:
+        ok = ReadTocNormal(drive, toc, hooks);
+        break;
+    case TocReadMode::SessionAnalyze:
+        ok = ReadTocBySessions(drive, toc, hooks);
+        break;
+    case TocReadMode::SubCodeAnalyze:
+        ok = AnalyzeSubCode(drive, toc, hooks);
+        break;
     case TocReadMode::Auto: {
         ok = ReadTocBySessions(drive, toc, hooks) || ReadTocNormal(drive, toc, hooks);
         if (!ok || TocIsSuspect(toc)) {

@@ -14,8 +14,8 @@ namespace vx::cli {
 namespace {
 
 constexpr int kPollMs = 350;
-constexpr int kBusyPolls = 60;   // about 20 s for a drive spinning up or reading its TOC
-constexpr int kNoDiscPolls = 9;  // about 3 s for a tray that is closing
+constexpr int kBusyPolls = 60;  // about 20 s for a drive spinning up or reading its TOC
+constexpr int kNoDiscPolls = 9; // about 3 s for a tray that is closing
 
 bool namesAnImageOrDevice(const QString& device) {
     return device.startsWith(QLatin1String("sim:")) || device.contains(QLatin1Char('/')) ||
@@ -41,7 +41,18 @@ bool OpenDriveForCommand(const QString& device, OpenedDrive& opened) {
             PrintError(QStringLiteral("cannot open disc image '%1': no such file").arg(device));
             return false;
         }
-        const QString absolute = isImagePath(device) ? QFileInfo(device).absoluteFilePath() : device;
+        const QString absolute =
+            isImagePath(device) ? QFileInfo(device).absoluteFilePath() : device;
+        if (device.startsWith(QLatin1String("/dev/"))) {
+            // A device node the library cannot open is left out of its list: count to see.
+            qunsetenv(CDDA_EXTRA_DRIVES_ENV);
+            const size_t without = OpenCDReaders(ProgramFolder()).size();
+            qputenv(CDDA_EXTRA_DRIVES_ENV, absolute.toUtf8());
+            if (OpenCDReaders(ProgramFolder()).size() <= without) {
+                PrintError(QStringLiteral("cannot open drive '%1'").arg(device));
+                return false;
+            }
+        }
         qputenv(CDDA_EXTRA_DRIVES_ENV, absolute.toUtf8());
     } else {
         qunsetenv(CDDA_EXTRA_DRIVES_ENV);

@@ -64,9 +64,8 @@ TEST(CdReaders, EveryReadModeGivesExactlyTheImagesSamples) {
         for (uint32_t sectorsPerRead : {12u, 7u}) {
             for (size_t t = 0; t < d.disc.tracks.size(); ++t) {
                 const std::vector<uint8_t> want = expectedTrack(d, t);
-                const Reading r = ReadThroughBlocks(drive, d.starts[t],
-                                                    uint32_t(want.size() / 2352), sectorsPerRead,
-                                                    mode);
+                const Reading r = ReadThroughBlocks(
+                    drive, d.starts[t], uint32_t(want.size() / 2352), sectorsPerRead, mode);
                 SCOPED_TRACE(std::string(modeName(mode)) + " S=" + std::to_string(sectorsPerRead) +
                              " track " + std::to_string(t + 1));
                 ASSERT_TRUE(r.started);
@@ -131,7 +130,7 @@ TEST(CdReaders, AudioResyncUndoesJitterThatNormalReadingKeeps) {
 TEST(CdReaders, AnUnreadableSectorEndsTheReadingWithAFailedBlock) {
     const TestDisc& d = threeTrackDisc();
     for (ReadMode mode : {ReadMode::Normal, ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
-                          ReadMode::ErrorRecovery}) {
+                          ReadMode::ErrorRecovery, ReadMode::ErrorRecoveryRepair}) {
         auto readers = OpenReadersWith("sim:" + d.path + "?error=350-351");
         ASSERT_FALSE(readers.empty());
         const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, mode);
@@ -147,13 +146,16 @@ TEST(CdReaders, AnUnreadableSectorEndsTheReadingWithAFailedBlock) {
     }
 }
 
-TEST(CdReaders, ASectorThatRecoversWithinFiveAttemptsReadsExactly) {
+TEST(CdReaders, ASectorThatRecoversOnARetryReadsExactly) {
     const TestDisc& d = threeTrackDisc();
-    auto readers = OpenReadersWith("sim:" + d.path + "?error=350:3");
-    ASSERT_FALSE(readers.empty());
-    const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, ReadMode::Normal);
-    EXPECT_FALSE(r.failed);
-    EXPECT_TRUE(r.audio == expectedTrack(d, 1));
+    for (ReadMode mode : {ReadMode::Normal, ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
+                          ReadMode::ErrorRecovery, ReadMode::ErrorRecoveryRepair}) {
+        auto readers = OpenReadersWith("sim:" + d.path + "?error=350:3");
+        ASSERT_FALSE(readers.empty());
+        const Reading r = ReadThroughBlocks(*readers.front(), 320, 150, 12, mode);
+        EXPECT_FALSE(r.failed) << modeName(mode);
+        EXPECT_TRUE(r.audio == expectedTrack(d, 1)) << modeName(mode);
+    }
 }
 
 TEST(CdReaders, StopReadingEndsASlowReadingAndDropsPostedBlocks) {
@@ -178,8 +180,8 @@ TEST(CdReaders, DriveStatesOfASimulatedDrive) {
     auto readers = OpenReadersWith("sim:" + d.path + "?notready=1&nodisc=2&readingtoc=1");
     ASSERT_FALSE(readers.empty());
     CDR& drive = *readers.front();
-    const int expected[] = {CDDA_ERR_NOT_READY, CDDA_ERR_NO_DISC, CDDA_ERR_NO_DISC,
-                            CDDA_ERR_READING_TOC, CDDA_OK, CDDA_OK};
+    const int expected[] = {CDDA_ERR_NOT_READY,   CDDA_ERR_NO_DISC, CDDA_ERR_NO_DISC,
+                            CDDA_ERR_READING_TOC, CDDA_OK,          CDDA_OK};
     for (int want : expected)
         EXPECT_EQ(drive.TestUnitReady(), want);
 }
@@ -235,7 +237,10 @@ TEST(CdReaders, CdTextComesBackAsUtf8) {
     TestDisc d;
     d.disc.title = "Caf\xc3\xa9 Album";
     d.disc.performer = "Ana Sol\xc3\xads";
-    d.disc.tracks = {AudioTrack(100, 4, "\xc3\x9c" "ber"), AudioTrack(100, 5, "Zwei")};
+    d.disc.tracks = {AudioTrack(100, 4,
+                                "\xc3\x9c"
+                                "ber"),
+                     AudioTrack(100, 5, "Zwei")};
     d.path = WriteImage(d.disc, "text");
     auto readers = OpenReadersWith(d.path);
     ASSERT_FALSE(readers.empty());
@@ -243,7 +248,8 @@ TEST(CdReaders, CdTextComesBackAsUtf8) {
     ASSERT_EQ(readers.front()->ReadCDText(*text), CDDA_OK);
     EXPECT_STREQ(text->titles[0], "Caf\xc3\xa9 Album");
     EXPECT_STREQ(text->performers[0], "Ana Sol\xc3\xads");
-    EXPECT_STREQ(text->titles[1], "\xc3\x9c" "ber");
+    EXPECT_STREQ(text->titles[1], "\xc3\x9c"
+                                  "ber");
     EXPECT_STREQ(text->titles[2], "Zwei");
 }
 
@@ -263,7 +269,8 @@ TEST(CdReaders, BadImagesReportNoDiscAndNeverCrash) {
     ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
     const QByteArray data = bin.readAll();
     const std::string missingBin = write("nobin.cue", sheet);
-    const std::string garbage = write("garbage.cue", QByteArray(400, '\x9c') + QByteArray("TRACK\n\0\xff", 8));
+    const std::string garbage =
+        write("garbage.cue", QByteArray(400, '\x9c') + QByteArray("TRACK\n\0\xff", 8));
     const std::string cutBin = write("cut.cue", sheet);
     write("cut.bin", data.left(480 * 2352 + 100)); // ends inside track 3
     const std::string emptyCue = write("empty.cue", QByteArray());
@@ -291,6 +298,43 @@ TEST(CdReaders, BadImagesReportNoDiscAndNeverCrash) {
     const Reading r = ReadThroughBlocks(drive, 470, 10, 4, ReadMode::Normal);
     EXPECT_TRUE(r.sawLast);
     EXPECT_TRUE(std::equal(r.audio.begin(), r.audio.end(), expectedTrack(d, 2).begin()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DemoDisc, HasSilentEdgesAFullScaleTrackAndAQuietOne) {
+    auto readers = OpenReadersWith("");
+    ASSERT_FALSE(readers.empty());
+    CDR& demo = *readers.back();
+    ASSERT_EQ(demo.Name(), CDDA_DEMO_DISC_NAME);
+    CDDA_TOC toc;
+    ASSERT_EQ(demo.ReadTOC(toc), CDDA_OK);
+    ASSERT_GE(toc.lastTrack, 3u);
+    ASSERT_LE(toc.lastTrack, 5u);
+    std::vector<int> peaks;
+    std::vector<size_t> leadingZeros;
+    for (uint32_t t = toc.firstTrack; t <= toc.lastTrack; ++t) {
+        const Reading r = ReadThroughBlocks(demo, toc.entries[t].startLba,
+                                            toc.entries[t].lengthSectors, 12, ReadMode::Normal);
+        ASSERT_TRUE(r.sawLast);
+        const auto* samples = reinterpret_cast<const int16_t*>(r.audio.data());
+        const size_t count = r.audio.size() / 2;
+        int peak = 0;
+        size_t zeros = 0;
+        while (zeros < count && samples[zeros] == 0)
+            ++zeros;
+        for (size_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        peaks.push_back(peak);
+        leadingZeros.push_back(zeros / 2);
+    }
+    EXPECT_GE(*std::max_element(peaks.begin(), peaks.end()), 32767);
+    EXPECT_LT(*std::min_element(peaks.begin(), peaks.end()), 32767 / 4);
+    EXPECT_GE(*std::max_element(leadingZeros.begin(), leadingZeros.end()), 44100u / 2);
+    for (int peak : peaks)
+        EXPECT_GT(peak, 1000) << "every track has music in it";
 }
 
 } // namespace

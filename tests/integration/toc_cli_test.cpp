@@ -33,7 +33,9 @@ ToolRun run(const QString& program, const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-ToolRun cli(const QStringList& args) { return run(test::ProgramFolderPath() + "vexcord-cli", args); }
+ToolRun cli(const QStringList& args) {
+    return run(test::ProgramFolderPath() + "vexcord-cli", args);
+}
 
 struct InfoTrack {
     int number;
@@ -52,8 +54,8 @@ std::vector<InfoTrack> cdInfoTracks(const QString& image) {
         QRegularExpression::MultilineOption);
     for (auto it = line.globalMatch(r.out); it.hasNext();) {
         const auto m = it.next();
-        tracks.push_back({m.captured(1).toInt(), m.captured(2), m.captured(3).toInt(),
-                          m.captured(4)});
+        tracks.push_back(
+            {m.captured(1).toInt(), m.captured(2), m.captured(3).toInt(), m.captured(4)});
     }
     return tracks;
 }
@@ -163,7 +165,8 @@ TEST(TocCli, DemoDiscIsTheDefaultDriveWithCdText) {
     EXPECT_EQ(toc["cdText"].toObject()["title"].toString(), "Vexcord Demo Disc");
     EXPECT_EQ(toc["tracks"].toArray()[2].toObject()["title"].toString(),
               QString::fromUtf8("Quiet Caf\xc3\xa9"));
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}$").match(toc["freedbDiscId"].toString()).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("^[0-9a-f]{8}$").match(toc["freedbDiscId"].toString()).hasMatch());
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]+$").match(toc["localDiscId"].toString()).hasMatch());
     const ToolRun text = cli({"toc"});
     EXPECT_TRUE(text.out.contains("freedb disc id: " + toc["freedbDiscId"].toString()));
@@ -193,8 +196,11 @@ TEST(TocCli, DrivesFromTheUserListAndSimulatedDrives) {
     const ToolRun autoRun = cli({"toc", "-d", sim, "--json"});
     ASSERT_EQ(autoRun.exitCode, 0) << autoRun.err.toStdString();
     auto start3 = [](const ToolRun& r) {
-        return QJsonDocument::fromJson(r.out.toUtf8()).object()["tracks"].toArray()[2]
-            .toObject()["startLba"].toInt();
+        return QJsonDocument::fromJson(r.out.toUtf8())
+            .object()["tracks"]
+            .toArray()[2]
+            .toObject()["startLba"]
+            .toInt();
     };
     EXPECT_LT(start3(normal), 320);
     EXPECT_EQ(start3(autoRun), 620);
@@ -221,12 +227,15 @@ TEST(TocCli, ClearErrors) {
         {{"toc", "-d", folder + "garbage.cue"}, 1, "cannot read disc image"},
         {{"toc", "-d", folder + "nobin.cue"}, 1, "data file is missing"},
         {{"toc", "-d", "No Such Drive"}, 1, "no drive named 'No Such Drive'"},
+        {{"toc", "-d", "/dev/no-such-drive"}, 1, "cannot open drive '/dev/no-such-drive'"},
         {{"toc", "-d", "sim:" + folder + "garbage.cue?colour=red"}, 1, "cannot open simulated"},
         {{"toc", "--mode", "fast"}, 2, "--mode must be"},
-        {{"toc", "-d", "sim:" + test::ProgramFolderPath() + "demo-disc.cue?nodisc=100"}, 1,
+        {{"toc", "-d", "sim:" + test::ProgramFolderPath() + "demo-disc.cue?nodisc=100"},
+         1,
          "no disc in drive"},
         {{"toc", "-d", "sim:" + test::ProgramFolderPath() + "demo-disc.cue", "--mode", "session"},
-         1, "cannot read the table of contents"},
+         1,
+         "cannot read the table of contents"},
     };
     for (const Bad& c : cases) {
         const ToolRun r = cli(c.args);

@@ -40,20 +40,20 @@ TEST(SimOptions, ParsesEveryOption) {
 
 TEST(SimOptions, RejectsWhatItDoesNotUnderstand) {
     const char* bad[] = {
-        "sim:",                       // no image
-        "sim:?jitter=1",              // no image
-        "image.cue?jitter=1",         // not a sim name
-        "sim:a.cue?colour=red",       // unknown option
-        "sim:a.cue?jitter=",          // empty value
-        "sim:a.cue?jitter=-1",        // negative
-        "sim:a.cue?jitter=5000",      // beyond what an overlap can absorb
-        "sim:a.cue?error=12-10",      // backwards range
-        "sim:a.cue?error=5:0",        // zero tries
-        "sim:a.cue?error=x",          // not a number
-        "sim:a.cue?slow=99999999",    // too slow
-        "sim:a.cue?badtoc=2",         // a flag
+        "sim:",                                   // no image
+        "sim:?jitter=1",                          // no image
+        "image.cue?jitter=1",                     // not a sim name
+        "sim:a.cue?colour=red",                   // unknown option
+        "sim:a.cue?jitter=",                      // empty value
+        "sim:a.cue?jitter=-1",                    // negative
+        "sim:a.cue?jitter=5000",                  // beyond what an overlap can absorb
+        "sim:a.cue?error=12-10",                  // backwards range
+        "sim:a.cue?error=5:0",                    // zero tries
+        "sim:a.cue?error=x",                      // not a number
+        "sim:a.cue?slow=99999999",                // too slow
+        "sim:a.cue?badtoc=2",                     // a flag
         "sim:a.cue?seed=99999999999999999999999", // overflow
-        "sim:a.cue?notready=1x",      // trailing junk
+        "sim:a.cue?notready=1x",                  // trailing junk
     };
     for (const char* name : bad) {
         SimOptions o;
