@@ -34,7 +34,18 @@ std::string withoutHttpScheme(const std::string& url) {
 JNL_HTTPGet::JNL_HTTPGet(uint32_t receiveSize, const std::string& proxy)
     : receiveSize_(receiveSize) {
     if (!proxy.empty()) {
-        proxy_ = ParseUrl(proxy);
+        // A proxy text has no path, so everything up to its last "@" is the credentials,
+        // even a password holding "/".
+        std::string text = proxy;
+        if (const auto scheme = text.find("://"); scheme != std::string::npos)
+            text.erase(0, scheme + 3);
+        std::string credentials;
+        if (const auto at = text.rfind('@'); at != std::string::npos) {
+            credentials = text.substr(0, at);
+            text.erase(0, at + 1);
+        }
+        proxy_ = ParseUrl(text);
+        proxy_.credentials = credentials;
         proxy_.path.clear();
     }
 }

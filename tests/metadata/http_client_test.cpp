@@ -103,9 +103,14 @@ TEST(HttpClient, GoesThroughAProxyWithBasicAuthentication) {
     EXPECT_EQ(r.Header("Proxy-Authorization"), "Basic " + Base64Encode("u:p@ss"));
     EXPECT_FALSE(r.HasHeader("Authorization"));
 
+    // A password may hold "/" and "@".
+    EXPECT_EQ(get("cddb.example/x", "u:a/b@c@" + proxy.HostPort()).text, "via proxy");
+    EXPECT_EQ(proxy.Requests().at(1).Header("Proxy-Authorization"),
+              "Basic " + Base64Encode("u:a/b@c"));
+
     // A proxy without credentials sends none.
     EXPECT_EQ(get("cddb.example/x", proxy.HostPort()).text, "via proxy");
-    EXPECT_FALSE(proxy.Requests().at(1).HasHeader("Proxy-Authorization"));
+    EXPECT_FALSE(proxy.Requests().at(2).HasHeader("Proxy-Authorization"));
 }
 
 TEST(HttpClient, ALineEndSplitBetweenItsTwoBytesIsOneLineEnd) {
