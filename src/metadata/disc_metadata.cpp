@@ -162,6 +162,27 @@ SubmitProblem PrepareSubmission(const CDDA_TOC& toc, const TrackListModel& list,
     return SubmitProblem::None;
 }
 
+void StartFreedbQuery(FreedbWorkerSlot& slot, const CDDA_TOC& toc,
+                      const FreedbServerSettings& settings,
+                      std::shared_ptr<FreedbQueryObserver> observer) {
+    const FreedbDisc disc = FreedbDiscOf(toc);
+    slot.Start([disc, settings, observer](const std::atomic<bool>& cancel) {
+        RunFreedbQuery(disc, settings, cancel, observer.get());
+    });
+}
+
+void StartFreedbSubmit(FreedbWorkerSlot& slot, const FreedbServerSettings& settings,
+                       const FreedbSubmission& submission,
+                       std::function<void(const QString& status)> status,
+                       std::function<void(bool answered)> done) {
+    slot.Start([settings, submission, status, done](const std::atomic<bool>& cancel) {
+        const bool answered =
+            RunFreedbSubmit(settings, submission.headers, submission.body, cancel, status);
+        if (done)
+            done(answered);
+    });
+}
+
 void SetLocalDatabaseHooks(DiscLoadHooks& hooks, const QString& path) {
     hooks.lookupLocalDatabase = [path](const CDDA_TOC& toc) {
         return LookupLocalDatabase(toc, path);

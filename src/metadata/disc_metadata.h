@@ -4,6 +4,7 @@
 // a submission.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "cd/cdda_layout.h"
@@ -12,6 +13,7 @@
 #include "metadata/cd_database.h"
 #include "metadata/freedb_lookup.h"
 #include "metadata/freedb_submit.h"
+#include "metadata/freedb_worker.h"
 
 namespace vx {
 
@@ -60,6 +62,18 @@ enum class SubmitProblem { None, NoEmail, EmptyData, NoCategory };
 SubmitProblem PrepareSubmission(const CDDA_TOC& toc, const TrackListModel& list,
                                 const QString& email, const QString& category, uint32_t revision,
                                 FreedbSubmission& out);
+
+// Starts the query worker in the slot (cancelling the worker that runs there); the
+// observer hears of it on the worker thread and must hand what it shows to the UI thread.
+void StartFreedbQuery(FreedbWorkerSlot& slot, const CDDA_TOC& toc,
+                      const FreedbServerSettings& settings,
+                      std::shared_ptr<FreedbQueryObserver> observer);
+
+// Starts the submission worker in the slot; done(answered) runs on the worker thread.
+void StartFreedbSubmit(FreedbWorkerSlot& slot, const FreedbServerSettings& settings,
+                       const FreedbSubmission& submission,
+                       std::function<void(const QString& status)> status,
+                       std::function<void(bool answered)> done);
 
 // Sets the local database hooks of the disc load (lookup, and saving after CD-Text).
 void SetLocalDatabaseHooks(DiscLoadHooks& hooks, const QString& path = CdDatabasePath());

@@ -171,7 +171,8 @@ TEST(FreedbService, AServerThatNeverClosesEndsWhenTheWorkerIsCancelled) {
         result = RunFreedbQuery(FreedbDiscOf(kToc), serverAt(server.HostPort()), cancel);
         done = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 250 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(slot.Running());
     EXPECT_EQ(server.Connections(), 1);
     int pumped = 0;
@@ -181,6 +182,59 @@ TEST(FreedbService, AServerThatNeverClosesEndsWhenTheWorkerIsCancelled) {
     EXPECT_TRUE(result.matches.empty());
     EXPECT_EQ(result.error, "cancelled");
     EXPECT_EQ(server.Connections(), 1); // no read was started after the cancel
+}
+
+TEST(FreedbService, StartingAWorkerCancelsTheOneRunning) {
+    CddbTestServer stuck;
+    stuck.SetOverride([](const ReceivedRequest&) -> std::optional<ServerResponse> {
+        ServerResponse r = HttpResponse(200, "OK", "");
+        r.ending = ServerResponse::Ending::HoldOpen;
+        return r;
+    });
+    CddbTestServer service;
+    service.AddRecord("rock", kDiscId, "A / B", CddbFixture("album.xmcd"));
+
+    struct Recorder : FreedbQueryObserver {
+        std::atomic<int> matches{0};
+        std::atomic<int> finished{0};
+        void MatchRead(const FreedbMatch&, bool) override { ++matches; }
+        void QueryFinished(bool) override { ++finished; }
+    };
+    auto first = std::make_shared<Recorder>();
+    auto second = std::make_shared<Recorder>();
+    FreedbWorkerSlot slot;
+    StartFreedbQuery(slot, kToc, serverAt(stuck.HostPort()), first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(first->finished, 0);
+
+    StartFreedbQuery(slot, kToc, serverAt(service.HostPort()), second);
+    EXPECT_EQ(first->finished, 1); // cancelled before the second started
+    EXPECT_EQ(first->matches, 0);
+    for (int i = 0; i < 200 && slot.Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(second->matches, 1);
+
+    // A submission takes the same slot.
+    TrackListModel list;
+    FillTrackListFromToc(kToc, list);
+    list.disc.artist = "A";
+    list.disc.genre = "Rock";
+    for (TrackRow& row : list.rows)
+        row.caption = "Song";
+    FreedbSubmission submission;
+    ASSERT_EQ(PrepareSubmission(kToc, list, "a@b.c", {}, 1, submission), SubmitProblem::None);
+    std::vector<QString> statuses;
+    std::atomic<int> answered{-1};
+    StartFreedbSubmit(
+        slot, serverAt(service.HostPort()), submission,
+        [&](const QString& s) { statuses.push_back(s); }, [&](bool a) { answered = a; });
+    for (int i = 0; i < 200 && slot.Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(service.Requests().back().Method(), "POST");
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], "Submitting disc data to the freedb server...");
+    EXPECT_EQ(statuses[1], "");
 }
 
 TEST(FreedbService, ANulInAReplyCutsItsPieceButNothingElse) {
