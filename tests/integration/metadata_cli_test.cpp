@@ -230,7 +230,8 @@ namespace {
 TEST(MetadataCli, TocNamesTheDiscFromTheDatabaseOrFreedb) {
     const Disc disc = makeDisc(360);
     CddbTestServer server;
-    server.AddRecord("jazz", disc.freedbId, "Someone Else / Another Record", CddbFixture("other.xmcd"));
+    server.AddRecord("jazz", disc.freedbId, "Someone Else / Another Record",
+                     CddbFixture("other.xmcd"));
     const QString at = QString::fromStdString(server.HostPort());
 
     const CliRun off = cli({"toc", "-d", disc.image, "--server", at, "--freedb", "off"});
