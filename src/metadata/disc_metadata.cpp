@@ -27,7 +27,8 @@ FreedbDisc FreedbDiscOf(const CDDA_TOC& toc) {
         return disc;
     disc.discId = ComputeFreedbDiscId(toc);
     for (uint32_t t = toc.firstTrack; t <= toc.lastTrack; ++t)
-        disc.trackStarts.push_back(toc.entries[t].startLba);
+        disc.trackStarts.push_back(
+            uint32_t{toc.entries[t].startLba}); // a copy: the field is packed
     disc.leadOut = toc.entries[0].startLba;
     return disc;
 }
