@@ -82,6 +82,13 @@ std::vector<Note> melody(int root, double beat) {
     return notes;
 }
 
+// A low pad under the whole track, so it sounds up to its last sample. Track lengths are
+// whole sectors (multiples of 1/75 s), so no padding silence follows.
+std::vector<Note> withPad(std::vector<Note> notes, int root, double seconds) {
+    notes.push_back({0, seconds * 3.0, root - 24});
+    return notes;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,17 +107,17 @@ int main(int argc, char** argv) {
         t.performer = performer;
         return t;
     };
-    // Silence at both edges.
+    // Silence at both edges; the other tracks sound to their last sample.
     disc.tracks.push_back(track(render(progression(60, 0.25, 4), 5.0, 20000, 0.75, 0.6),
                                 "Morning Arpeggios", "The Vexcord Ensemble"));
     // Reaches full scale.
-    disc.tracks.push_back(
-        track(render(melody(64, 0.3), 4.0, 32767), "Full Scale Song", "The Vexcord Ensemble"));
+    disc.tracks.push_back(track(render(withPad(melody(64, 0.3), 64, 4.0), 4.0, 32767),
+                                "Full Scale Song", "The Vexcord Ensemble"));
     // Peaks well below full scale (about -14 dBFS).
-    disc.tracks.push_back(
-        track(render(progression(57, 0.2, 4), 3.5, 6500), "Quiet Caf\xc3\xa9", "Ana Sol\xc3\xads"));
-    disc.tracks.push_back(
-        track(render(melody(67, 0.25), 3.2, 24000), "Last Light", "The Vexcord Ensemble"));
+    disc.tracks.push_back(track(render(withPad(progression(57, 0.2, 4), 57, 3.6), 3.6, 6500),
+                                "Quiet Caf\xc3\xa9", "Ana Sol\xc3\xads"));
+    disc.tracks.push_back(track(render(withPad(melody(67, 0.25), 67, 3.2), 3.2, 24000),
+                                "Last Light", "The Vexcord Ensemble"));
     std::string error;
     if (!vx::image::WriteCueImage(argv[1], disc, &error)) {
         std::fprintf(stderr, "make_demo_disc: %s\n", error.c_str());

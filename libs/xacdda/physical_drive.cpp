@@ -1,5 +1,7 @@
 #include "physical_drive.h"
 
+#include "mmc_replies.h"
+
 #include <cdio/mmc.h>
 
 #include <cstring>
@@ -14,10 +16,6 @@ const std::vector<std::string> kSpeedLabels = {"Max", "48x", "40x", "32x", "24x"
                                                "16x", "12x", "8x",  "4x",  "1x"};
 const uint16_t kSpeedKbs[] = {0xFFFF,   48 * 176, 40 * 176, 32 * 176, 24 * 176,
                               16 * 176, 12 * 176, 8 * 176,  4 * 176,  176};
-
-uint32_t be32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 std::string trimmed(const char* text, size_t max) {
     std::string s(text, strnlen(text, max));
@@ -62,14 +60,8 @@ int PhysicalDrive::TestUnitReady() {
         return CDDA_OK;
     cdio_mmc_request_sense_t* sense = nullptr;
     const int n = mmc_last_cmd_sense(cdio_.get(), &sense);
-    int result = CDDA_ERR_NOT_READY;
-    if (n >= 14 && sense) {
-        const uint8_t* s = reinterpret_cast<const uint8_t*>(sense);
-        if (s[12] == 0x3A)
-            result = CDDA_ERR_NO_DISC;
-        else if (s[12] == 0x04 && s[13] == 0x01)
-            result = CDDA_ERR_READING_TOC;
-    }
+    const int result =
+        UnitReadyFromSense(reinterpret_cast<const uint8_t*>(sense), n > 0 ? size_t(n) : 0);
     cdio_free(sense);
     layout_ = DiscLayout{}; // the disc may have changed
     return result;
@@ -82,18 +74,8 @@ int PhysicalDrive::readLayout() {
         0x43, 0, 0, 0, 0, 0, 1, uint8_t(reply.size() >> 8), uint8_t(reply.size() & 0xFF), 0};
     if (run(cdb, sizeof cdb, reply.data(), uint32_t(reply.size())) != CDDA_OK)
         return CDDA_ERR_FAILED;
-    const size_t length = std::min<size_t>((reply[0] << 8 | reply[1]) + 2u, reply.size());
     DiscLayout layout;
-    for (size_t at = 4; at + 8 <= length; at += 8) {
-        const uint8_t* d = &reply[at];
-        const uint32_t lba = be32(d + 4);
-        if (d[2] == 0xAA) {
-            layout.leadOut = lba;
-        } else if (d[2] >= 1 && d[2] <= CDDA_MAX_TRACKS) {
-            layout.tracks.push_back({d[2], lba, uint8_t(d[1] & 0x0F), 1});
-        }
-    }
-    if (layout.tracks.empty() || layout.leadOut == 0)
+    if (!DecodeTocReply(reply.data(), reply.size(), layout))
         return CDDA_ERR_FAILED;
     layout_ = layout;
     return CDDA_OK;
@@ -113,16 +95,7 @@ int PhysicalDrive::ReadFullToc(CDDA_FULLTOC& toc) {
         0x43, 0x02, 0x02, 0, 0, 0, 1, uint8_t(alloc >> 8), uint8_t(alloc & 0xFF), 0};
     if (run(cdb, sizeof cdb, reply.data(), alloc) != CDDA_OK)
         return CDDA_ERR_FAILED;
-    std::memset(&toc, 0, sizeof toc);
-    size_t length = size_t(reply[0] << 8 | reply[1]);
-    length = std::min(length, 2 + sizeof toc.descriptors);
-    length = length < 2
-                 ? 2
-                 : 2 + (length - 2) / CDDA_FULLTOC_DESCRIPTOR_BYTES * CDDA_FULLTOC_DESCRIPTOR_BYTES;
-    toc.dataLength = uint16_t(length);
-    toc.firstSession = reply[2];
-    toc.lastSession = reply[3];
-    std::memcpy(toc.descriptors, &reply[4], length - 2);
+    DecodeFullTocReply(reply.data(), alloc, toc);
     return CDDA_OK;
 }
 
@@ -153,13 +126,7 @@ int PhysicalDrive::ReadCurrentPos(CDDA_CURRENTPOS& pos) {
     const uint8_t cdb[10] = {0x42, 0, 0x40, 0x01, 0, 0, 0, 0, sizeof reply, 0};
     if (run(cdb, sizeof cdb, reply, sizeof reply) != CDDA_OK)
         return CDDA_ERR_FAILED;
-    std::memset(&pos, 0, sizeof pos);
-    pos.adrControl = uint8_t((reply[5] & 0x0F) << 4 | reply[5] >> 4);
-    pos.track = reply[6];
-    pos.index = reply[7];
-    pos.absoluteLba = be32(reply + 8);
-    pos.relativeLba = be32(reply + 12);
-    return CDDA_OK;
+    return DecodePositionReply(reply, sizeof reply, pos) ? CDDA_OK : CDDA_ERR_FAILED;
 }
 
 int PhysicalDrive::Start(bool spinUp) {

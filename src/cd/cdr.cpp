@@ -19,6 +19,7 @@ namespace vx {
 namespace {
 
 constexpr uint32_t kAttempts = 5;
+constexpr size_t kPostBatch = 4;
 constexpr uint32_t kCallbackBufferBytes = 65535;
 constexpr size_t kSector = CDDA_SECTOR_BYTES;
 
@@ -270,8 +271,19 @@ bool CDR::StopReading() {
 
 void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
     raiseThreadPriority();
+    // Filled blocks are posted a few at a time, so a consumer that keeps up is woken once
+    // per batch rather than once per block; they are posted at once whenever the reader
+    // would otherwise wait for a free block, and at the end.
+    std::vector<CDRDATA*> pending;
+    auto post = [&] {
+        for (CDRDATA* filled : pending)
+            VxPostThreadMessage(consumer, messageId, reinterpret_cast<uintptr_t>(filled), 0);
+        pending.clear();
+    };
     while (!stop_) {
         CDRDATA* block = blocks_[ringPosition_];
+        if (!pending.empty() && !freeBlock_.IsSet())
+            post();
         freeBlock_.Wait();
         if (stop_)
             break;
@@ -284,9 +296,12 @@ void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
         block->failed = !readBlock(*block);
         if (stop_)
             break;
-        VxPostThreadMessage(consumer, messageId, reinterpret_cast<uintptr_t>(block), 0);
-        if (block->last || block->failed)
-            break;
+        pending.push_back(block);
+        if (block->last || block->failed || pending.size() >= kPostBatch) {
+            post();
+            if (block->last || block->failed)
+                break;
+        }
     }
 }
 

@@ -314,7 +314,7 @@ TEST(DemoDisc, HasSilentEdgesAFullScaleTrackAndAQuietOne) {
     ASSERT_GE(toc.lastTrack, 3u);
     ASSERT_LE(toc.lastTrack, 5u);
     std::vector<int> peaks;
-    std::vector<size_t> leadingZeros;
+    int tracksWithSilentEdges = 0;
     for (uint32_t t = toc.firstTrack; t <= toc.lastTrack; ++t) {
         const Reading r = ReadThroughBlocks(demo, toc.entries[t].startLba,
                                             toc.entries[t].lengthSectors, 12, ReadMode::Normal);
@@ -322,17 +322,23 @@ TEST(DemoDisc, HasSilentEdgesAFullScaleTrackAndAQuietOne) {
         const auto* samples = reinterpret_cast<const int16_t*>(r.audio.data());
         const size_t count = r.audio.size() / 2;
         int peak = 0;
-        size_t zeros = 0;
-        while (zeros < count && samples[zeros] == 0)
-            ++zeros;
+        size_t leading = 0, trailing = 0;
+        while (leading < count && samples[leading] == 0)
+            ++leading;
+        while (trailing < count && samples[count - 1 - trailing] == 0)
+            ++trailing;
+        // Half a second of digital silence at both edges (stereo samples / 2 = frames).
+        if (leading / 2 >= 44100 / 2 && trailing / 2 >= 44100 / 2)
+            ++tracksWithSilentEdges;
+        else
+            EXPECT_LT(trailing / 2, 441u) << "track " << t << " sounds to its end";
         for (size_t i = 0; i < count; ++i)
             peak = std::max(peak, std::abs(int(samples[i])));
         peaks.push_back(peak);
-        leadingZeros.push_back(zeros / 2);
     }
     EXPECT_GE(*std::max_element(peaks.begin(), peaks.end()), 32767);
     EXPECT_LT(*std::min_element(peaks.begin(), peaks.end()), 32767 / 4);
-    EXPECT_GE(*std::max_element(leadingZeros.begin(), leadingZeros.end()), 44100u / 2);
+    EXPECT_EQ(tracksWithSilentEdges, 1);
     for (int peak : peaks)
         EXPECT_GT(peak, 1000) << "every track has music in it";
 }

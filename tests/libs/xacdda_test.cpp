@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "cd/toc_block.h"
 #include "disc_layout.h"
+#include "mmc_replies.h"
 #include "sim_options.h"
 
 namespace {
@@ -96,6 +99,61 @@ TEST(DiscLayout, PlainTocAndPositions) {
     EXPECT_EQ(pos.adrControl, 0x21); // control 2 in the high nibble, ADR 1
     EXPECT_EQ(pos.absoluteLba - pos.relativeLba, 20000u);
     EXPECT_FALSE(twoSessions().PositionAt(60000, pos)); // the lead-out has no audio position
+}
+
+TEST(MmcReplies, TocReply) {
+    // Two tracks (audio at 0, data at 0x4650) and the lead-out at 0x9C40.
+    const uint8_t reply[] = {0x00, 0x1A, 1,    2,    0,    0x10, 1,    0,    0x00, 0x00,
+                             0x00, 0x00, 0,    0x14, 2,    0,    0x00, 0x00, 0x46, 0x50,
+                             0,    0x10, 0xAA, 0,    0x00, 0x00, 0x9C, 0x40};
+    DiscLayout layout;
+    ASSERT_TRUE(DecodeTocReply(reply, sizeof reply, layout));
+    ASSERT_EQ(layout.tracks.size(), 2u);
+    EXPECT_EQ(layout.tracks[1].start, 0x4650u);
+    EXPECT_EQ(layout.tracks[1].control, 0x4);
+    EXPECT_EQ(layout.leadOut, 0x9C40u);
+    // A length field claiming more than arrived, or a reply without lead-out, is not a TOC.
+    EXPECT_FALSE(DecodeTocReply(reply, 20, layout));
+    uint8_t claims[sizeof reply];
+    std::memcpy(claims, reply, sizeof reply);
+    claims[1] = 0xFF;
+    EXPECT_TRUE(DecodeTocReply(claims, sizeof claims, layout)); // bounded by what arrived
+    EXPECT_FALSE(DecodeTocReply(reply, 1, layout));
+}
+
+TEST(MmcReplies, FullTocReplyIsCutToWholeDescriptors) {
+    uint8_t reply[4 + 2 * 11 + 5] = {0x00, 2 + 2 * 11 + 5, 1, 1};
+    reply[4 + 3] = 0xA0;
+    reply[4 + 11 + 3] = 1;
+    CDDA_FULLTOC toc;
+    DecodeFullTocReply(reply, sizeof reply, toc);
+    EXPECT_EQ(toc.dataLength, 2 + 2 * 11);
+    EXPECT_EQ(toc.descriptors[1][CDDA_FTD_POINT], 1);
+    DecodeFullTocReply(reply, 3, toc);
+    EXPECT_EQ(toc.dataLength, 0);
+}
+
+TEST(MmcReplies, PositionAndSense) {
+    const uint8_t reply[16] = {0, 0x15, 0,    12,   0x01, 0x14, 3,    1,
+                               0, 0,    0x10, 0x00, 0,    0,    0x00, 0x20};
+    CDDA_CURRENTPOS pos;
+    ASSERT_TRUE(DecodePositionReply(reply, sizeof reply, pos));
+    EXPECT_EQ(pos.adrControl, 0x41); // control 4 high, ADR 1 low
+    EXPECT_EQ(pos.track, 3);
+    EXPECT_EQ(pos.absoluteLba, 0x1000u);
+    EXPECT_EQ(pos.absoluteLba - pos.relativeLba, 0x1000u - 0x20u);
+    EXPECT_FALSE(DecodePositionReply(reply, 15, pos));
+
+    uint8_t sense[18] = {0x70, 0, 0x02};
+    sense[12] = 0x3A;
+    EXPECT_EQ(UnitReadyFromSense(sense, sizeof sense), CDDA_ERR_NO_DISC);
+    sense[12] = 0x04;
+    sense[13] = 0x01;
+    EXPECT_EQ(UnitReadyFromSense(sense, sizeof sense), CDDA_ERR_READING_TOC);
+    sense[13] = 0x02;
+    EXPECT_EQ(UnitReadyFromSense(sense, sizeof sense), CDDA_ERR_NOT_READY);
+    EXPECT_EQ(UnitReadyFromSense(sense, 8), CDDA_ERR_NOT_READY);
+    EXPECT_EQ(UnitReadyFromSense(nullptr, 0), CDDA_ERR_NOT_READY);
 }
 
 } // namespace

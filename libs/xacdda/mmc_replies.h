@@ -1,0 +1,25 @@
+#pragma once
+// Decoding what a drive answers to the MMC commands the library sends. Replies are
+// big-endian; every decoder checks the reply's own length against the bytes received.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "disc_layout.h"
+
+namespace xacdda {
+
+// READ TOC format 0 with LBA addresses. False when the reply lists no track or no lead-out.
+bool DecodeTocReply(const uint8_t* reply, size_t received, DiscLayout& layout);
+
+// READ TOC format 2 (full TOC): into the library's record with a little-endian length,
+// cut to whole descriptors and to what fits.
+void DecodeFullTocReply(const uint8_t* reply, size_t received, CDDA_FULLTOC& toc);
+
+// READ SUB-CHANNEL, current position (16 bytes), LBA addresses.
+bool DecodePositionReply(const uint8_t* reply, size_t received, CDDA_CURRENTPOS& pos);
+
+// The unit-ready result for the sense data of a failed TEST UNIT READY.
+int UnitReadyFromSense(const uint8_t* sense, size_t length);
+
+} // namespace xacdda
