@@ -145,9 +145,10 @@ std::vector<SectionRange> FindSections(const QByteArray& file) {
 }
 
 bool SectionHasId(QByteArrayView section, uint32_t localId) {
-    const QByteArray header = '[' + QByteArray::number(localId, 16) + ']';
-    return section.size() >= header.size() &&
-           section.first(header.size()).compare(header, Qt::CaseInsensitive) == 0;
+    // By number, so "[abc]" and "[0ABC]" name the disc the editor lists as ABC, and
+    // deleting it removes what was listed.
+    uint32_t id = 0;
+    return ParseSectionId(section, id) && id == localId;
 }
 
 bool ParseSectionId(QByteArrayView section, uint32_t& localId) {

@@ -81,7 +81,8 @@ struct SectionRange {
 // A "[" at the start or right after a CR or LF opens a section, which runs to the next.
 std::vector<SectionRange> FindSections(const QByteArray& file);
 
-// Whether the section starts with "[%X]" of the id (without regard to case).
+// Whether the section's header holds the id: "[%X]", in either case, also with leading
+// zeros.
 bool SectionHasId(QByteArrayView section, uint32_t localId);
 
 // The id between "[" and "]": false when "]" is missing, there are more than 8 digits,

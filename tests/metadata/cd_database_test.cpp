@@ -145,6 +145,18 @@ TEST_F(Database, ForeignContentIsKeptByteForByte) {
     EXPECT_TRUE(readAll(path).contains("; written by hand\r\n[Settings]\nfoo=bar\n[def]"));
 }
 
+TEST_F(Database, AHeaderWithLeadingZerosIsTheSameDisc) {
+    writeAll(path, "[00ABC]\r\nartist=Zeros\r\nnumtracks=1\r\n0=x\r\n[DEF]\r\nnumtracks=1\r\n");
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{0xABC, 0xDEF}));
+    CDISCDATA d;
+    d.localId = 0xABC;
+    DiscExtendedData ext;
+    ASSERT_TRUE(LoadDiscEntry(d, ext, path));
+    EXPECT_EQ(d.artist, "Zeros");
+    ASSERT_TRUE(DeleteDiscEntry(0xABC, nullptr, path));
+    EXPECT_EQ(ids(), (std::vector<uint32_t>{0xDEF}));
+}
+
 TEST_F(Database, CompilationsStoreArtistAndTitleInTheTitleLines) {
     CDISCDATA d = disc(0x55, "A", 2);
     d.compilation = true;
