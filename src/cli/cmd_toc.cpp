@@ -6,12 +6,14 @@
 #include <cstring>
 #include <memory>
 
+#include "app/settings.h"
 #include "cd/disc_ids.h"
 #include "cd/msf.h"
 #include "cd/toc_block.h"
 #include "cd/toc_reader.h"
 #include "cli/cd_drive_access.h"
 #include "cli/cli_command.h"
+#include "cli/cli_freedb.h"
 
 namespace vx::cli {
 namespace {
@@ -41,6 +43,10 @@ int run(const QStringList& args) {
     parser.addOption(device);
     parser.addOption(mode);
     parser.addOption(json);
+    const DiscLoadCommandOptions discLoad;
+    const FreedbOptions freedb;
+    discLoad.AddTo(parser);
+    freedb.AddTo(parser);
     if (!ParseOrExplain(parser, args))
         return kExitUsage;
     if (!parser.positionalArguments().isEmpty()) {
@@ -53,6 +59,13 @@ int run(const QStringList& args) {
         PrintError(QStringLiteral("--mode must be auto, normal, session or subcode"));
         return kExitUsage;
     }
+    auto settings = TSettings::OpenForProgramStart();
+    DiscLoadOptions loadOptions;
+    FreedbServerSettings server;
+    int timeout = 0;
+    if (!discLoad.Read(parser, *settings, loadOptions) ||
+        !freedb.Read(parser, *settings, server, timeout))
+        return kExitUsage;
     OpenedDrive opened;
     if (!OpenDriveForCommand(parser.value(device), opened))
         return kExitFailed;
@@ -68,6 +81,9 @@ int run(const QStringList& args) {
     auto cdText = std::make_unique<CDDA_CDTEXT>();
     std::memset(cdText.get(), 0, sizeof *cdText);
     const bool hasCdText = drive.ReadCDText(*cdText) == CDDA_OK;
+    // The disc-load sequence: the local database, CD-Text and freedb name the disc.
+    LoadedDisc loaded;
+    LoadDiscForCommand(drive, toc, loadOptions, server, timeout, loaded);
     const QString freedbId = FormatFreedbDiscId(ComputeFreedbDiscId(toc));
     const QString localId = FormatLocalDiscId(ComputeLocalDiscId(toc));
 
@@ -96,6 +112,9 @@ int run(const QStringList& args) {
                         {"leadOutMsf", absoluteMsf(toc.entries[0])},
                         {"freedbDiscId", freedbId},
                         {"localDiscId", localId}};
+        QJsonObject disc = DiscJson(loaded.list);
+        disc["source"] = DiscSourceName(loaded);
+        out["disc"] = disc;
         if (hasCdText)
             out["cdText"] = QJsonObject{{"title", text(cdText->titles[0])},
                                         {"performer", text(cdText->performers[0])}};
@@ -118,6 +137,8 @@ int run(const QStringList& args) {
                   .arg(absoluteMsf(toc.entries[0])));
     PrintLine(QStringLiteral("freedb disc id: %1").arg(freedbId));
     PrintLine(QStringLiteral("Local disc id: %1").arg(localId));
+    PrintLine(QStringLiteral("Disc data from: %1").arg(DiscSourceName(loaded)));
+    PrintDisc(loaded.list);
     if (hasCdText) {
         PrintLine(QStringLiteral("CD-Text: %1 / %2")
                       .arg(text(cdText->performers[0]), text(cdText->titles[0])));

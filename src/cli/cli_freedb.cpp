@@ -1,0 +1,196 @@
+#include "cli/cli_freedb.h"
+
+#include <QJsonArray>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "app/settings.h"
+#include "cd/cdr.h"
+#include "cd/toc_block.h"
+#include "cd/toc_reader.h"
+#include "cli/cli_command.h"
+#include "metadata/disc_metadata.h"
+
+namespace vx::cli {
+
+namespace {
+
+std::optional<bool> onOff(const QString& text) {
+    if (text == QLatin1String("on"))
+        return true;
+    if (text == QLatin1String("off"))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+void FreedbOptions::AddTo(QCommandLineParser& parser) const {
+    parser.addOption(server);
+    parser.addOption(proxy);
+    parser.addOption(timeout);
+}
+
+bool FreedbOptions::Read(const QCommandLineParser& parser, const TSettings& settings,
+                         FreedbServerSettings& out, int& timeoutSeconds) const {
+    out = FreedbServerSettings::FromSettings(settings);
+    if (parser.isSet(server)) {
+        out.server = parser.value(server).trimmed();
+        if (out.server.isEmpty() || out.server.contains(QLatin1Char('/'))) {
+            PrintError(QStringLiteral("--server must be HOST or HOST:PORT"));
+            return false;
+        }
+    }
+    if (parser.isSet(proxy)) {
+        const QString text = parser.value(proxy).trimmed();
+        if (text == QLatin1String("none")) {
+            out.useProxy = false;
+        } else {
+            const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
+            out.useProxy = true;
+            out.proxyUser = at < 0 ? QString() : text.left(at);
+            out.proxyServer = at < 0 ? text : text.mid(at + 1);
+            if (out.proxyServer.isEmpty() || out.proxyUser.contains(QLatin1Char(':'))) {
+                PrintError(QStringLiteral("--proxy must be [USER@]HOST:PORT; give the password "
+                                          "in $%1")
+                               .arg(QLatin1String(kProxyPasswordEnv)));
+                return false;
+            }
+        }
+    }
+    if (const char* password = std::getenv(kProxyPasswordEnv))
+        out.proxyPassword = QString::fromLocal8Bit(password);
+    bool ok = false;
+    timeoutSeconds = parser.value(timeout).toInt(&ok);
+    if (!ok || timeoutSeconds < 1 || timeoutSeconds > 3600) {
+        PrintError(QStringLiteral("--timeout must be a number of seconds from 1 to 3600"));
+        return false;
+    }
+    return true;
+}
+
+CancelAfter::CancelAfter(std::atomic<bool>& cancel, int seconds)
+    : cancel_(cancel), timer_([this, seconds] {
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+          while (!done_.load() && std::chrono::steady_clock::now() < end)
+              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          if (!done_.load())
+              cancel_ = true;
+      }) {}
+
+CancelAfter::~CancelAfter() {
+    done_ = true;
+    timer_.join();
+}
+
+bool ReadDiscToc(const QString& device, OpenedDrive& opened, CDDA_TOC& toc) {
+    if (!OpenDriveForCommand(device, opened) || !WaitForDisc(*opened.drive, device))
+        return false;
+    if (!ReadTableOfContents(*opened.drive, TocReadMode::Auto, toc) || !TocTrackRangeValid(toc)) {
+        PrintError(QStringLiteral("cannot read the table of contents of the disc in '%1'")
+                       .arg(opened.drive->Name()));
+        return false;
+    }
+    return true;
+}
+
+void DiscLoadCommandOptions::AddTo(QCommandLineParser& parser) const {
+    parser.addOption(cdText);
+    parser.addOption(freedb);
+}
+
+bool DiscLoadCommandOptions::Read(const QCommandLineParser& parser, const TSettings& settings,
+                                  DiscLoadOptions& out) const {
+    out.autoCdText = settings.Read(codes::AutoCdText);
+    out.autoFreedb = settings.Read(codes::AutoFreedb);
+    for (auto [option, target] :
+         {std::pair{&cdText, &out.autoCdText}, {&freedb, &out.autoFreedb}}) {
+        if (!parser.isSet(*option))
+            continue;
+        const std::optional<bool> v = onOff(parser.value(*option));
+        if (!v) {
+            PrintError(QStringLiteral("--%1 must be on or off").arg(option->names().first()));
+            return false;
+        }
+        *target = *v;
+    }
+    return true;
+}
+
+void LoadDiscForCommand(CDR& drive, const CDDA_TOC& toc, const DiscLoadOptions& options,
+                        const FreedbServerSettings& server, int timeoutSeconds, LoadedDisc& out) {
+    DiscLoadHooks hooks;
+    SetLocalDatabaseHooks(hooks);
+    hooks.readCdText = [&drive](CDDA_CDTEXT& text) { return drive.ReadCDText(text) == CDDA_OK; };
+    bool queried = false;
+    hooks.startFreedbQuery = [&](const CDDA_TOC&) { queried = true; };
+    out.source = LoadDisc(toc, options, hooks, out.list);
+    if (!queried)
+        return;
+
+    std::fprintf(stderr, "%s\n", kRetrievingStatus);
+    std::atomic<bool> cancel{false};
+    FreedbQueryResult result;
+    {
+        CancelAfter limit(cancel, timeoutSeconds);
+        result = RunFreedbQuery(FreedbDiscOf(toc), server, cancel);
+    }
+    if (result.matches.empty()) {
+        PrintError(QStringLiteral("%1%2").arg(
+            QLatin1String(kNoFreedbData),
+            result.error.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(result.error)));
+        return;
+    }
+    if (ApplyFreedbMatch(result.matches.front(), toc, out.list, out.revision)) {
+        out.freedbMatch = result.matches.front().ListText();
+        QString error;
+        if (!SaveDiscData(toc, out.list, out.revision, &error))
+            PrintError(error);
+    }
+}
+
+QString DiscSourceName(const LoadedDisc& disc) {
+    if (!disc.freedbMatch.isEmpty())
+        return QStringLiteral("freedb");
+    switch (disc.source) {
+    case DiscDataSource::LocalDatabase:
+        return QStringLiteral("local database");
+    case DiscDataSource::CdText:
+        return QStringLiteral("CD-Text");
+    case DiscDataSource::None:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+void PrintDisc(const TrackListModel& list) {
+    PrintLine(QStringLiteral("Artist: %1").arg(list.disc.artist));
+    PrintLine(QStringLiteral("Album: %1").arg(list.disc.album));
+    PrintLine(QStringLiteral("Year: %1").arg(list.disc.year));
+    PrintLine(QStringLiteral("Genre: %1").arg(list.disc.genre));
+    for (const TrackRow& row : list.rows)
+        PrintLine(QStringLiteral("%1. %2 / %3").arg(row.number, row.artist, row.caption));
+}
+
+QJsonObject DiscJson(const TrackListModel& list) {
+    QJsonArray tracks;
+    for (const TrackRow& row : list.rows) {
+        QJsonObject t{{"number", row.number.toInt()},
+                      {"trackIndex", int(row.trackIndex)},
+                      {"artist", row.artist},
+                      {"title", row.caption}};
+        if (row.trackIndex < CDDA_MAX_TRACKS &&
+            !list.disc.extendedTrackText[row.trackIndex].isEmpty())
+            t["extended"] = list.disc.extendedTrackText[row.trackIndex];
+        tracks.append(t);
+    }
+    return QJsonObject{{"artist", list.disc.artist},
+                       {"album", list.disc.album},
+                       {"year", list.disc.year},
+                       {"genre", list.disc.genre},
+                       {"extended", list.disc.extendedText},
+                       {"tracks", tracks}};
+}
+
+} // namespace vx::cli
