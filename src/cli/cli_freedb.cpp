@@ -14,18 +14,6 @@
 
 namespace vx::cli {
 
-namespace {
-
-std::optional<bool> onOff(const QString& text) {
-    if (text == QLatin1String("on"))
-        return true;
-    if (text == QLatin1String("off"))
-        return false;
-    return std::nullopt;
-}
-
-} // namespace
-
 void FreedbOptions::AddTo(QCommandLineParser& parser) const {
     parser.addOption(server);
     parser.addOption(proxy);
@@ -96,24 +84,25 @@ bool ReadDiscToc(const QString& device, OpenedDrive& opened, CDDA_TOC& toc) {
 }
 
 void DiscLoadCommandOptions::AddTo(QCommandLineParser& parser) const {
-    parser.addOption(cdText);
-    parser.addOption(freedb);
+    for (const QCommandLineOption* o : {&cdText, &noCdText, &freedb, &noFreedb})
+        parser.addOption(*o);
 }
 
 bool DiscLoadCommandOptions::Read(const QCommandLineParser& parser, const TSettings& settings,
                                   DiscLoadOptions& out) const {
     out.autoCdText = settings.Read(codes::AutoCdText);
     out.autoFreedb = settings.Read(codes::AutoFreedb);
-    for (auto [option, target] :
-         {std::pair{&cdText, &out.autoCdText}, {&freedb, &out.autoFreedb}}) {
-        if (!parser.isSet(*option))
-            continue;
-        const std::optional<bool> v = onOff(parser.value(*option));
-        if (!v) {
-            PrintError(QStringLiteral("--%1 must be on or off").arg(option->names().first()));
+    for (auto [on, off, target] : {std::tuple{&cdText, &noCdText, &out.autoCdText},
+                                   std::tuple{&freedb, &noFreedb, &out.autoFreedb}}) {
+        if (parser.isSet(*on) && parser.isSet(*off)) {
+            PrintError(QStringLiteral("--%1 and --%2 exclude each other")
+                           .arg(on->names().first(), off->names().first()));
             return false;
         }
-        *target = *v;
+        if (parser.isSet(*on))
+            *target = true;
+        if (parser.isSet(*off))
+            *target = false;
     }
     return true;
 }

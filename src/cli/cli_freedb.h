@@ -63,17 +63,18 @@ private:
 // printed.
 bool ReadDiscToc(const QString& device, OpenedDrive& opened, CDDA_TOC& toc);
 
-// "--cdtext on|off" and "--freedb on|off": the disc load's CD-Text and freedb steps,
-// otherwise settings b33 and ba0.
+// "--cdtext"/"--no-cdtext" and "--freedb"/"--no-freedb": the disc load's CD-Text and
+// freedb steps for this run, otherwise settings b33 and ba0.
 struct DiscLoadCommandOptions {
     QCommandLineOption cdText{QStringLiteral("cdtext"),
                               QStringLiteral("Read CD-Text when the local database does not know "
-                                             "the disc: on or off (default: setting b33)."),
-                              QStringLiteral("on|off")};
+                                             "the disc (default: setting b33).")};
+    QCommandLineOption noCdText{QStringLiteral("no-cdtext"),
+                                QStringLiteral("Do not read CD-Text.")};
     QCommandLineOption freedb{QStringLiteral("freedb"),
-                              QStringLiteral("Ask freedb when nothing else knows the disc: on or "
-                                             "off (default: setting ba0)."),
-                              QStringLiteral("on|off")};
+                              QStringLiteral("Ask freedb when nothing else knows the disc "
+                                             "(default: setting ba0).")};
+    QCommandLineOption noFreedb{QStringLiteral("no-freedb"), QStringLiteral("Do not ask freedb.")};
     void AddTo(QCommandLineParser& parser) const;
     bool Read(const QCommandLineParser& parser, const TSettings& settings,
               DiscLoadOptions& out) const;

@@ -13,6 +13,7 @@
 #include "cd/toc_reader.h"
 #include "cli/cd_drive_access.h"
 #include "cli/cli_command.h"
+#include "cli/cli_freedb.h"
 #include "cli/cli_sound.h"
 #include "cli/encoder_choice.h"
 #include "cli/terminal_observer.h"
@@ -92,10 +93,6 @@ void declare(Flags& f) {
     f.add({"year"}, "Year.", "Y");
     f.add({"genre"}, "Genre.", "G");
     f.add({"title"}, "Title of track N (repeatable).", "N=TEXT");
-    f.add({"cdtext"}, "Use the disc's CD-Text when the local database does not know it.");
-    f.add({"no-cdtext"}, "Do not read CD-Text.");
-    f.add({"freedb"}, "Look the disc up on freedb.");
-    f.add({"no-freedb"}, "Do not look the disc up on freedb.");
     f.add({"dry-run"}, "Print the output path of every selected track and stop.");
     f.add({"json"}, "One JSON object per event.");
     f.add({"quiet"}, "Only the final line.");
@@ -336,6 +333,10 @@ private:
 int run(const QStringList& args) {
     Flags f;
     declare(f);
+    const DiscLoadCommandOptions loadOptions;
+    const FreedbOptions freedbOptions;
+    loadOptions.AddTo(f.parser);
+    freedbOptions.AddTo(f.parser);
     if (!ParseOrExplain(f.parser, args))
         return kExitUsage;
     if (!f.parser.positionalArguments().isEmpty()) {
@@ -388,15 +389,15 @@ int run(const QStringList& args) {
         drive.SetSpeed(speed);
     }
 
-    TrackListModel list;
     DiscLoadOptions load;
-    load.autoCdText =
-        f.isSet("cdtext") || (settings->Read(codes::AutoCdText) && !f.isSet("no-cdtext"));
-    load.autoFreedb =
-        f.isSet("freedb") || (settings->Read(codes::AutoFreedb) && !f.isSet("no-freedb"));
-    DiscLoadHooks hooks;
-    hooks.readCdText = [&drive](CDDA_CDTEXT& text) { return drive.ReadCDText(text) == CDDA_OK; };
-    LoadDisc(toc, load, hooks, list);
+    FreedbServerSettings server;
+    int timeout = 60;
+    if (!loadOptions.Read(f.parser, *settings, load) ||
+        !freedbOptions.Read(f.parser, *settings, server, timeout))
+        return kExitUsage;
+    LoadedDisc loaded;
+    LoadDiscForCommand(drive, toc, load, server, timeout, loaded);
+    TrackListModel& list = loaded.list;
     if (!applyMetadata(f, list))
         return kExitUsage;
     for (TrackRow& row : list.rows)

@@ -60,7 +60,7 @@ Disc makeDisc(uint32_t firstTrackSectors) {
     std::string error;
     image::ImageDisc disc{"", "", {audio(firstTrackSectors), audio(300), audio(310)}};
     EXPECT_TRUE(image::WriteCueImage(d.image.toStdString(), disc, &error)) << error;
-    const CliRun toc = cli({"toc", "-d", d.image, "--json"});
+    const CliRun toc = cli({"toc", "-d", d.image, "--json", "--no-freedb"});
     EXPECT_EQ(toc.exitCode, 0) << toc.err.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(toc.out.toUtf8()).object();
     d.freedbId = o["freedbDiscId"].toString().toStdString();
@@ -234,7 +234,7 @@ TEST(MetadataCli, TocNamesTheDiscFromTheDatabaseOrFreedb) {
                      CddbFixture("other.xmcd"));
     const QString at = QString::fromStdString(server.HostPort());
 
-    const CliRun off = cli({"toc", "-d", disc.image, "--server", at, "--freedb", "off"});
+    const CliRun off = cli({"toc", "-d", disc.image, "--server", at, "--no-freedb"});
     ASSERT_EQ(off.exitCode, 0) << off.err.toStdString();
     EXPECT_TRUE(off.out.contains("Disc data from: none\n"));
     EXPECT_TRUE(off.out.contains("01. Unknown Artist / Track 1\n")) << off.out.toStdString();
@@ -254,7 +254,42 @@ TEST(MetadataCli, TocNamesTheDiscFromTheDatabaseOrFreedb) {
     EXPECT_TRUE(again.out.contains("Disc data from: local database\nArtist: Someone Else\n"))
         << again.out.toStdString();
     EXPECT_EQ(server.Requests().size(), 2u);
-    EXPECT_EQ(cli({"toc", "-d", disc.image, "--freedb", "maybe"}).exitCode, 2);
+    EXPECT_EQ(cli({"toc", "-d", disc.image, "--freedb", "--no-freedb"}).exitCode, 2);
+}
+
+// A rip names its files from freedb, and the next rip of the same disc from the local
+// database, without asking the server again.
+TEST(MetadataCli, RipNamesTracksFromFreedbThenFromTheLocalDatabase) {
+    const Disc disc = makeDisc(320);
+    CddbTestServer server;
+    server.AddRecord("rock", disc.freedbId, "The Testers / Loopback Sessions",
+                     CddbFixture("album.xmcd"));
+    const QString at = QString::fromStdString(server.HostPort());
+    const QStringList common{"rip",
+                             "-d",
+                             disc.image,
+                             "-e",
+                             "wav",
+                             "-t",
+                             "<artist>\\<number> <title>",
+                             "--no-cdtext",
+                             "--no-id3v1",
+                             "--no-id3v2",
+                             "--tracks",
+                             "1",
+                             "--server",
+                             at};
+    const QString first = test::MakeTempFolder("rip1");
+    const CliRun viaFreedb = cli(common + QStringList{"-o", first, "--freedb"});
+    ASSERT_EQ(viaFreedb.exitCode, 0) << viaFreedb.err.toStdString();
+    EXPECT_TRUE(QFile::exists(first + "The Testers/01 Opening.wav"));
+
+    const QString second = test::MakeTempFolder("rip2");
+    const CliRun viaDatabase =
+        cli({"rip", "-d", disc.image, "-e", "wav", "-t", "<artist>\\<number> <title>", "--tracks",
+             "1", "--no-freedb", "--no-cdtext", "-o", second});
+    ASSERT_EQ(viaDatabase.exitCode, 0) << viaDatabase.err.toStdString();
+    EXPECT_TRUE(QFile::exists(second + "The Testers/01 Opening.wav"));
 }
 
 } // namespace

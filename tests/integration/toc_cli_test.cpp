@@ -33,7 +33,10 @@ ToolRun run(const QString& program, const QStringList& args) {
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-ToolRun cli(const QStringList& args) {
+// No freedb: these tests stay on this machine.
+ToolRun cli(QStringList args) {
+    if (args.value(0) == QLatin1String("toc"))
+        args << "--no-freedb";
     return run(test::ProgramFolderPath() + "vexcord-cli", args);
 }
 

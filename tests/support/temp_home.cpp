@@ -1,6 +1,7 @@
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
@@ -23,6 +24,12 @@ void PrepareTestEnvironment() {
     setenv("XDG_RUNTIME_DIR", (h + "run").constData(), 1);
     unsetenv("XDG_MUSIC_DIR");
     QDir().mkpath(QString::fromUtf8(h + "run"));
+    // A freedb lookup a test forgot to switch off goes to a closed port on this machine,
+    // never out to the real service.
+    QDir().mkpath(QString::fromUtf8(h + ".config/Quillbent"));
+    QFile settings(QString::fromUtf8(h + ".config/Quillbent/Vexcord 6.conf"));
+    if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+        settings.write("ba1=\"127.0.0.1:9\"\n");
 }
 
 QString TempHome() {
