@@ -86,63 +86,43 @@ bool IsFatalStatus(uint32_t status) {
     }
 }
 
+namespace {
+
+// The status of result r, or fallback for a result beyond the table.
+template <size_t N> uint32_t mapResult(const uint32_t (&table)[N], int r, uint32_t fallback) {
+    return r >= 0 && size_t(r) < N ? table[r] : fallback;
+}
+
+} // namespace
+
 uint32_t StatusFromEncoderOpen(int result) {
-    switch (result) {
-    case 0:
-        return kStatusOk;
-    case 1:
-        return kStatusEncoderInvalidParameters;
-    case 2:
-        return kStatusEncoderFileCreationError;
-    case 3:
-        return kStatusEncoderWriteError;
-    case 4:
-        return kStatusEncoderDriverError;
-    case 5:
-        return kStatusEncoderMemory;
-    default:
-        return kStatusUndefinedError;
-    }
+    static constexpr uint32_t kMap[] = {kStatusOk,
+                                        kStatusEncoderInvalidParameters,
+                                        kStatusEncoderFileCreationError,
+                                        kStatusEncoderWriteError,
+                                        kStatusEncoderDriverError,
+                                        kStatusEncoderMemory};
+    return mapResult(kMap, result, kStatusUndefinedError);
 }
 
 uint32_t StatusFromEncoderWrite(int result) {
-    switch (result) {
-    case 0:
-        return kStatusOk;
-    case 3:
-        return kStatusEncoderWriteError;
-    case 4:
-        return kStatusEncoderDriverError;
-    default:
-        return kStatusUndefinedError;
-    }
+    static constexpr uint32_t kMap[] = {kStatusOk, kStatusUndefinedError, kStatusUndefinedError,
+                                        kStatusEncoderWriteError, kStatusEncoderDriverError};
+    return mapResult(kMap, result, kStatusUndefinedError);
 }
 
 uint32_t StatusFromWholeFileEncode(int result) {
-    switch (result) {
-    case 0:
-        return kStatusOk;
-    case 1:
-        return kStatusEncoderInvalidParameters;
-    case 2:
-        return kStatusEncoderFileCreationError;
-    case 3:
-        return kStatusEncoderWriteError;
-    case 4:
-        return kStatusEncoderOther;
-    case 5:
-        return kStatusEncoderMemory;
-    case 6:
-        return kStatusEncoderSourceOpen;
-    case 7:
-        return kStatusEncoderSourceRead;
-    case 8:
-        return kStatusEncoderMoveFailed;
-    case 9:
-        return kStatusCancelled;
-    default:
-        return kStatusEncoderUndefined;
-    }
+    static constexpr uint32_t kMap[] = {kStatusOk,
+                                        kStatusEncoderInvalidParameters,
+                                        kStatusEncoderFileCreationError,
+                                        kStatusEncoderWriteError,
+                                        kStatusEncoderOther,
+                                        kStatusEncoderMemory,
+                                        kStatusEncoderSourceOpen,
+                                        kStatusEncoderSourceRead,
+                                        kStatusEncoderMoveFailed,
+                                        kStatusCancelled};
+    return mapResult(kMap, result, kStatusEncoderUndefined);
 }
 
 uint32_t StatusFromNormalizer(int code) {
