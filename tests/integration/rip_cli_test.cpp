@@ -350,3 +350,30 @@ TEST(RipCliSystemCodecs, ChosenFormatForThisRunOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// A tag that cannot be written fails the track with "Failed": here the disk fills up
+// exactly when the information block is appended to the finished WAV file.
+TEST(RipCliTexts, TagThatCannotBeWrittenFailsTheTrack) {
+    using namespace vx::test;
+    vx::image::ImageDisc disc;
+    vx::image::ImageTrack t;
+    t.samples = Music(143, 5, 10000); // 143 sectors: the WAV ends 4 bytes short of 657 blocks
+    t.title = "Tight";
+    t.performer = "Band";
+    disc.tracks = {t};
+    const QString cue = WriteDisc(disc);
+    const QString out = MakeTempFolder("tagfail");
+    const QString command =
+        QString("trap '' XFSZ; ulimit -f 657; exec '%1' rip -d '%2' -o '%3' -t '<number>' -e wav "
+                "--no-freedb --cdtext --json")
+            .arg(CliPath(), cue, out);
+    const CliRun r = RunProgram("sh", {"-c", command});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.texts().contains("Failed")) << r.out.toStdString();
+    // The audio itself is whole.
+    EXPECT_TRUE(WavData(out + "01.wav") == TrackAudio(disc, 0));
+}
+
+} // namespace
