@@ -1,6 +1,7 @@
 #include "sim_drive.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -9,6 +10,26 @@ namespace xacdda {
 
 SimDrive::SimDrive(SimOptions options)
     : ImageDrive(options.image), options_(std::move(options)), rng_(options_.seed) {}
+
+// Tray operations leave a trace a test can read (the image drive has no tray).
+void SimDrive::logTray(const char* what) const {
+    if (options_.trayLog.empty())
+        return;
+    if (FILE* f = std::fopen(options_.trayLog.c_str(), "a")) {
+        std::fprintf(f, "%s\n", what);
+        std::fclose(f);
+    }
+}
+
+int SimDrive::Eject() {
+    logTray("eject");
+    return ImageDrive::Eject();
+}
+
+int SimDrive::Lock(bool lock) {
+    logTray(lock ? "lock" : "unlock");
+    return ImageDrive::Lock(lock);
+}
 
 int SimDrive::TestUnitReady() {
     const uint32_t poll = polls_++;

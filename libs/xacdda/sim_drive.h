@@ -18,9 +18,12 @@ public:
     int ReadFullToc(CDDA_FULLTOC& toc) override;
     int PrepareCdda() override;
     int ReadCdda(uint32_t start, uint32_t count, uint8_t* buffer) override;
+    int Eject() override;
+    int Lock(bool lock) override;
 
 private:
     bool failsNow(uint32_t start, uint32_t count);
+    void logTray(const char* what) const;
     int32_t nextShift();
     int readShifted(uint32_t start, uint32_t count, int32_t shiftFrames, uint8_t* buffer);
 

@@ -91,6 +91,9 @@ bool ParseSimName(const std::string& name, SimOptions& options, std::string* err
         } else if (key == "slow") {
             ok = parseNumber(value, kMaxSlowMs, v);
             options.slowMs = uint32_t(v);
+        } else if (key == "traylog") {
+            ok = value.size() > 1 && value[0] == '/';
+            options.trayLog = value;
         } else {
             return *error = "unknown simulated-drive option '" + key + "'", false;
         }

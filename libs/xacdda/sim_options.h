@@ -23,6 +23,7 @@ struct SimOptions {
     uint32_t readingToc = 0; // ... then "reading TOC"
     bool badToc = false;     // track 3 starts before track 2
     uint32_t slowMs = 0;     // each read takes this long
+    std::string trayLog;     // absolute path: "lock", "unlock", "eject" are appended there
 };
 
 inline constexpr const char* kSimPrefix = "sim:";

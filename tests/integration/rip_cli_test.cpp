@@ -377,3 +377,36 @@ TEST(RipCliTexts, TagThatCannotBeWrittenFailsTheTrack) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The tray is locked while the job runs; the disc is ejected afterwards only when every
+// track succeeded and ejecting is switched on.
+TEST(RipCliTray, EjectOnlyWhenNothingFailed) {
+    using namespace vx::test;
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    ASSERT_EQ(Cli({"settings", "set", "b6d", "true"}).exitCode, 0);
+    struct Case {
+        const char* faults;
+        int exitCode;
+        QByteArray log;
+    };
+    const Case cases[] = {{"", 0, "lock\nunlock\neject\n"},
+                          {"&error=200-205", 1, "lock\nunlock\n"}};
+    for (const Case& c : cases) {
+        const QString folder = MakeTempFolder("tray");
+        const QString device = "sim:" + cue + "?traylog=" + folder + "tray.log" + c.faults;
+        const CliRun r = Cli({"rip", "-d", device, "-o", folder + "out", "-e", "wav", "--no-freedb",
+                              "--no-cdtext", "--quiet"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        EXPECT_EQ(readFile(folder + "tray.log"), c.log) << c.faults;
+    }
+    ASSERT_EQ(Cli({"settings", "set", "b6d", "false"}).exitCode, 0);
+}
+
+} // namespace
