@@ -7,9 +7,8 @@ extern "C" {
 
 #include <cstring>
 
-#include "file_sink.h"
-#include "part_file.h"
 #include "plugin_kit.h"
+#include "sink_encoder.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ using namespace vx::plugin;
 
 const int kBitRates[] = {128, 160, 192, 224, 256, 320};
 
-class ShineEncoder : public Encoder {
+class ShineEncoder : public SinkEncoder {
 public:
     explicit ShineEncoder(int kbps) : kbps_(kbps) {}
     ~ShineEncoder() override {
@@ -26,10 +25,8 @@ public:
     }
 
     int Open(const OpenRequest& r) override {
-        if (!file_.Create(r.outputPath) || !sink_.Open(file_.TempPath())) {
-            file_.Discard();
+        if (!openOutput(r.outputPath))
             return ACD_FILE_CREATION_ERROR;
-        }
         if (r.tagBlock && !sink_.Write(r.tagBlock->data(), r.tagBlock->size()))
             return fail(ACD_WRITE_ERROR);
         if (shine_check_config(44100, kbps_) < 0)
@@ -70,17 +67,8 @@ public:
         const unsigned char* data = shine_flush(shine_, &written);
         if (!sink_.Write(data, static_cast<size_t>(written)))
             return ACD_WRITE_ERROR;
-        if (!sink_.Close() || !file_.Commit())
-            return ACD_WRITE_ERROR;
-        return ACD_OK;
+        return commitOutput();
     }
-
-    void Abandon() override {
-        sink_.Close();
-        file_.Discard();
-    }
-
-    std::string OutputName() const override { return file_.FinalPath(); }
 
 private:
     int encodePending() {
@@ -102,8 +90,6 @@ private:
     shine_t shine_ = nullptr;
     size_t perPass_ = 1152;
     std::vector<int16_t> pending_;
-    PartFile file_;
-    FileSink sink_;
 };
 
 const PluginDefinition& definition() {

@@ -4,9 +4,8 @@
 
 #include <lame/lame.h>
 
-#include "file_sink.h"
-#include "part_file.h"
 #include "plugin_kit.h"
+#include "sink_encoder.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ const Setting kSettings[] = {
     {"ABR 256 kbit/s", Mode::Abr, 256},
 };
 
-class LameEncoder : public Encoder {
+class LameEncoder : public SinkEncoder {
 public:
     explicit LameEncoder(const Setting& s) : setting_(s) {}
     ~LameEncoder() override {
@@ -40,10 +39,8 @@ public:
     }
 
     int Open(const OpenRequest& r) override {
-        if (!file_.Create(r.outputPath) || !sink_.Open(file_.TempPath())) {
-            file_.Discard();
+        if (!openOutput(r.outputPath))
             return ACD_FILE_CREATION_ERROR;
-        }
         if (r.tagBlock && !sink_.Write(r.tagBlock->data(), r.tagBlock->size()))
             return fail(ACD_WRITE_ERROR);
         audioStart_ = sink_.Position();
@@ -103,17 +100,8 @@ public:
             return ACD_ENCODER_ERROR;
         if (tagSize && (!sink_.Seek(audioStart_) || !sink_.Write(tag, tagSize)))
             return ACD_WRITE_ERROR;
-        if (!sink_.Close() || !file_.Commit())
-            return ACD_WRITE_ERROR;
-        return ACD_OK;
+        return commitOutput();
     }
-
-    void Abandon() override {
-        sink_.Close();
-        file_.Discard();
-    }
-
-    std::string OutputName() const override { return file_.FinalPath(); }
 
 private:
     int fail(int rc) {
@@ -123,8 +111,6 @@ private:
 
     Setting setting_;
     lame_global_flags* lame_ = nullptr;
-    PartFile file_;
-    FileSink sink_;
     int64_t audioStart_ = 0;
     std::vector<unsigned char> buffer_;
 };

@@ -3,9 +3,8 @@
 #include <random>
 #include <vorbis/vorbisenc.h>
 
-#include "file_sink.h"
-#include "part_file.h"
 #include "plugin_kit.h"
+#include "sink_encoder.h"
 #include "vorbis_comments.h"
 
 namespace {
@@ -26,16 +25,14 @@ const Quality kQualities[] = {
     {"Quality 10 (~500 kbit/s)", 1.0f},
 };
 
-class VorbisEncoder : public Encoder {
+class VorbisEncoder : public SinkEncoder {
 public:
     explicit VorbisEncoder(float quality) : quality_(quality) {}
     ~VorbisEncoder() override { release(); }
 
     int Open(const OpenRequest& r) override {
-        if (!file_.Create(r.outputPath) || !sink_.Open(file_.TempPath())) {
-            file_.Discard();
+        if (!openOutput(r.outputPath))
             return ACD_FILE_CREATION_ERROR;
-        }
         vorbis_info_init(&info_);
         infoReady_ = true;
         if (vorbis_encode_init_vbr(&info_, 2, 44100, quality_) != 0)
@@ -87,17 +84,8 @@ public:
         vorbis_analysis_wrote(&dsp_, 0);
         if (const int rc = drain(); rc != ACD_OK)
             return rc;
-        if (!sink_.Close() || !file_.Commit())
-            return ACD_WRITE_ERROR;
-        return ACD_OK;
+        return commitOutput();
     }
-
-    void Abandon() override {
-        sink_.Close();
-        file_.Discard();
-    }
-
-    std::string OutputName() const override { return file_.FinalPath(); }
 
 private:
     int drain() {
@@ -148,8 +136,6 @@ private:
     vorbis_block block_{};
     ogg_stream_state stream_{};
     bool infoReady_ = false, commentReady_ = false, dspReady_ = false, streamReady_ = false;
-    PartFile file_;
-    FileSink sink_;
 };
 
 const PluginDefinition& definition() {
