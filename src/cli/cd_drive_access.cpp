@@ -11,6 +11,13 @@
 
 namespace vx::cli {
 
+QCommandLineOption DeviceOption() {
+    return QCommandLineOption({QStringLiteral("d"), QStringLiteral("device")},
+                              QStringLiteral("Drive name, disc image or sim: name (default: the "
+                                             "first drive)."),
+                              QStringLiteral("DEVICE"));
+}
+
 namespace {
 
 constexpr int kPollMs = 350;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QCommandLineOption>
 #include <QString>
 
 #include "cd/cdr.h"
@@ -14,6 +15,9 @@ struct OpenedDrive {
     std::vector<std::unique_ptr<CDR>> readers;
     CDR* drive = nullptr;
 };
+
+// "-d, --device DEVICE": the drive a command works on.
+QCommandLineOption DeviceOption();
 
 // Opens the readers and picks `device` (empty: the first drive). False with the message
 // printed when there is no such drive.

@@ -17,10 +17,7 @@ int run(const QStringList& args) {
     parser.setApplicationDescription(QStringLiteral(
         "Looks the disc up in freedb, lists the matches, applies the first (or --pick N) and "
         "saves it to the local CD database."));
-    const QCommandLineOption device({QStringLiteral("d"), QStringLiteral("device")},
-                                    QStringLiteral("Drive name, disc image or sim: name "
-                                                   "(default: the first drive)."),
-                                    QStringLiteral("DEVICE"));
+    const QCommandLineOption device = DeviceOption();
     const QCommandLineOption pick(QStringLiteral("pick"),
                                   QStringLiteral("Apply match N of the list (from 1)."),
                                   QStringLiteral("N"), QStringLiteral("1"));

@@ -55,8 +55,6 @@ void declare(Flags& f) {
     f.parser.setApplicationDescription(QStringLiteral(
         "Rips the audio tracks of a disc into files named, tagged and processed with the "
         "saved options; flags change them for this run only."));
-    f.add({"d", "device"}, "Drive name, disc image or sim: name (default: the first drive).",
-          "DEVICE");
     f.add({"o", "output"}, "Output folder.", "FOLDER");
     f.add({"t", "template"}, "File-name template.", "TEMPLATE");
     f.add({"e", "encoder"}, "Encoder: short id, index or name prefix (see 'encoders').", "ENCODER");
@@ -333,6 +331,8 @@ private:
 int run(const QStringList& args) {
     Flags f;
     declare(f);
+    const QCommandLineOption device = DeviceOption();
+    f.parser.addOption(device);
     const DiscLoadCommandOptions loadOptions;
     const FreedbOptions freedbOptions;
     loadOptions.AddTo(f.parser);
@@ -367,10 +367,10 @@ int run(const QStringList& args) {
         return kExitUsage;
 
     OpenedDrive opened;
-    if (!OpenDriveForCommand(f.value("device"), opened))
+    if (!OpenDriveForCommand(f.parser.value(device), opened))
         return kExitFailed;
     CDR& drive = *opened.drive;
-    if (!WaitForDisc(drive, f.value("device")))
+    if (!WaitForDisc(drive, f.parser.value(device)))
         return kExitFailed;
     CDDA_TOC toc;
     if (!ReadTableOfContents(drive, TocReadMode::Auto, toc) || !TocTrackRangeValid(toc)) {

@@ -24,10 +24,7 @@ int run(const QStringList& args) {
     parser.setApplicationDescription(QStringLiteral(
         "Submits the disc data held in the local CD database for the disc in a drive to "
         "freedb. --dry-run prints the headers and the record instead of sending them."));
-    const QCommandLineOption device({QStringLiteral("d"), QStringLiteral("device")},
-                                    QStringLiteral("Drive name, disc image or sim: name "
-                                                   "(default: the first drive)."),
-                                    QStringLiteral("DEVICE"));
+    const QCommandLineOption device = DeviceOption();
     const QCommandLineOption email(QStringLiteral("email"),
                                    QStringLiteral("Your e-mail address (default: setting ba6)."),
                                    QStringLiteral("ADDR"));

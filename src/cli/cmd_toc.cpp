@@ -31,10 +31,7 @@ int run(const QStringList& args) {
     parser.setApplicationDescription(QStringLiteral(
         "Reads the table of contents of the disc in a drive: tracks, lead-out, the freedb "
         "and local disc ids and the CD-Text."));
-    const QCommandLineOption device({QStringLiteral("d"), QStringLiteral("device")},
-                                    QStringLiteral("Drive name, disc image or sim: name "
-                                                   "(default: the first drive)."),
-                                    QStringLiteral("DEVICE"));
+    const QCommandLineOption device = DeviceOption();
     const QCommandLineOption mode(QStringLiteral("mode"),
                                   QStringLiteral("How to read it: auto, normal, session or "
                                                  "subcode (default auto)."),
