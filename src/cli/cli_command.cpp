@@ -20,6 +20,15 @@ bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args) {
     return true;
 }
 
+bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args) {
+    if (!ParseOrExplain(parser, args))
+        return false;
+    if (parser.positionalArguments().isEmpty())
+        return true;
+    PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    return false;
+}
+
 void PrintError(const QString& message) {
     std::fprintf(stderr, "vexcord-cli: %s\n", message.toLocal8Bit().constData());
 }

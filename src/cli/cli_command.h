@@ -27,6 +27,9 @@ struct RegisterCommand {
 // A --help request prints the help and exits with 0.
 bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args);
 
+// ParseOrExplain for a command that takes options only: a positional argument is an error.
+bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args);
+
 // Writes "vexcord-cli: <message>" to stderr.
 void PrintError(const QString& message);
 void PrintLine(const QString& line);

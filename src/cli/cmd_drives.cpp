@@ -17,12 +17,8 @@ int run(const QStringList& args) {
         "demo disc, with the read speeds each offers."));
     const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print JSON."));
     parser.addOption(json);
-    if (!ParseOrExplain(parser, args))
+    if (!ParseOptionsOnly(parser, args))
         return kExitUsage;
-    if (!parser.positionalArguments().isEmpty()) {
-        PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
-        return kExitUsage;
-    }
     OpenedDrive opened;
     if (!OpenDriveForCommand(QString(), opened))
         return kExitFailed;

@@ -85,12 +85,8 @@ int run(const QStringList& args) {
                                  QStringLiteral("Also list every system codec format."));
     parser.addOption(json);
     parser.addOption(all);
-    if (!ParseOrExplain(parser, args))
+    if (!ParseOptionsOnly(parser, args))
         return kExitUsage;
-    if (!parser.positionalArguments().isEmpty()) {
-        PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
-        return kExitUsage;
-    }
 
     DeleteStaleEncoderCopies(UserRuntimeFolder());
     EncoderHost host;

@@ -27,12 +27,8 @@ int run(const QStringList& args) {
     parser.addOption(pick);
     parser.addOption(json);
     freedb.AddTo(parser);
-    if (!ParseOrExplain(parser, args))
+    if (!ParseOptionsOnly(parser, args))
         return kExitUsage;
-    if (!parser.positionalArguments().isEmpty()) {
-        PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
-        return kExitUsage;
-    }
     bool ok = false;
     const int chosen = parser.value(pick).toInt(&ok);
     if (!ok || chosen < 1) {

@@ -25,12 +25,8 @@ int run(const QStringList& args) {
     const auto number = opt("number", "Track number (1-99).", "N");
     const auto year = opt("year", "Year.", "Y");
     const auto genre = opt("genre", "Genre.", "G");
-    if (!ParseOrExplain(parser, args))
+    if (!ParseOptionsOnly(parser, args))
         return kExitUsage;
-    if (!parser.positionalArguments().isEmpty()) {
-        PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
-        return kExitUsage;
-    }
 
     auto settings = TSettings::OpenForProgramStart();
     CSongInfo song;

@@ -337,13 +337,8 @@ int run(const QStringList& args) {
     const FreedbOptions freedbOptions;
     loadOptions.AddTo(f.parser);
     freedbOptions.AddTo(f.parser);
-    if (!ParseOrExplain(f.parser, args))
+    if (!ParseOptionsOnly(f.parser, args))
         return kExitUsage;
-    if (!f.parser.positionalArguments().isEmpty()) {
-        PrintError(
-            QStringLiteral("unexpected argument '%1'").arg(f.parser.positionalArguments()[0]));
-        return kExitUsage;
-    }
     auto settings = TSettings::OpenForProgramStart();
     RipOptions options = LoadRipOptions(*settings);
     if (!applyFlags(f, options))

@@ -41,12 +41,8 @@ int run(const QStringList& args) {
     parser.addOption(category);
     parser.addOption(dryRun);
     freedb.AddTo(parser);
-    if (!ParseOrExplain(parser, args))
+    if (!ParseOptionsOnly(parser, args))
         return kExitUsage;
-    if (!parser.positionalArguments().isEmpty()) {
-        PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
-        return kExitUsage;
-    }
     if (parser.isSet(category) && !IsFreedbCategory(parser.value(category))) {
         PrintError(QStringLiteral("--category must be one of: %1")
                        .arg(FreedbCategories().join(QStringLiteral(", "))));

@@ -44,12 +44,8 @@ int run(const QStringList& args) {
     const FreedbOptions freedb;
     discLoad.AddTo(parser);
     freedb.AddTo(parser);
-    if (!ParseOrExplain(parser, args))
+    if (!ParseOptionsOnly(parser, args))
         return kExitUsage;
-    if (!parser.positionalArguments().isEmpty()) {
-        PrintError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
-        return kExitUsage;
-    }
     bool modeOk = false;
     const TocReadMode readMode = TocReadModeFromName(parser.value(mode), &modeOk);
     if (!modeOk) {
