@@ -2,8 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "rip/file_naming.h"
-#include "rip/output_paths.h"
+#include "naming/file_naming.h"
+#include "naming/output_paths.h"
 
 static void BM_ExpandTemplate(benchmark::State& state) {
     vx::CSongInfo song;

@@ -31,3 +31,60 @@ function(vexcord_fuzz_target name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# Links the headers src/<path> (paths relative to src/) into an include root of their own
+# under the build folder and adds that root to <target>. A target then reaches exactly the
+# headers of the targets it links, so a wrong-way include fails to compile.
+function(vexcord_stage_headers target scope)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(header ${ARGN})
+    get_filename_component(dir ${root}/${header} DIRECTORY)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${header} ${root}/${header} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
+# The headers directly in src/<folder>/ (not its subfolders), relative to src/.
+function(vexcord_folder_headers folder out)
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src
+       ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  set(${out} ${headers} PARENT_SCOPE)
+endfunction()
+
+# One layer of src/ as library vexcord_<layer>, linked to the layers it builds on
+# (cmake/VexcordLayers.cmake). Call it from src/<layer>/CMakeLists.txt.
+function(vexcord_layer layer)
+  cmake_parse_arguments(ARG "SHARED" "" "SOURCES" ${ARGN})
+  if(ARG_SHARED)
+    add_library(vexcord_${layer} SHARED ${ARG_SOURCES})
+  else()
+    add_library(vexcord_${layer} STATIC ${ARG_SOURCES})
+  endif()
+  vexcord_folder_headers(${layer} headers)
+  vexcord_stage_headers(vexcord_${layer} PUBLIC ${headers})
+  # Layers not built yet are skipped; the closure still reaches what lies below them.
+  vexcord_layer_closure(${layer} below)
+  foreach(dep ${below})
+    if(TARGET vexcord_${dep})
+      target_link_libraries(vexcord_${layer} PUBLIC vexcord_${dep})
+    endif()
+  endforeach()
+endfunction()
+
+# The windows of a layer, src/<layer>/ui/, as library vexcord_<layer>_ui over its core and
+# the window libraries of the layers below.
+function(vexcord_layer_ui layer)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(vexcord_${layer}_ui STATIC ${ARG_SOURCES})
+  vexcord_folder_headers(${layer}/ui headers)
+  vexcord_stage_headers(vexcord_${layer}_ui PUBLIC ${headers})
+  target_link_libraries(vexcord_${layer}_ui PUBLIC vexcord_${layer} Qt6::Widgets)
+  vexcord_layer_closure(${layer} below)
+  foreach(dep ${below})
+    if(TARGET vexcord_${dep}_ui)
+      target_link_libraries(vexcord_${layer}_ui PUBLIC vexcord_${dep}_ui)
+    endif()
+  endforeach()
+endfunction()

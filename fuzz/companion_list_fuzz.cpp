@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rip/companion_lists.h"
+#include "naming/companion_lists.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QStringList entries = vx::ParseCompanionList(

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <cstring>
 
+#include "app/typed_ini.h"
 #include "platform/folders.h"
-#include "platform/typed_ini.h"
 
 namespace vx {
 

@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "cli/cli_command.h"
-#include "rip/file_naming.h"
+#include "naming/file_naming.h"
 
 namespace vx::cli {
 namespace {

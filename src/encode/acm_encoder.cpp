@@ -12,7 +12,7 @@ extern "C" {
 #include "encode/av_audio_encoder.h"
 #include "encode/system_codecs.h"
 #include "encode/wave_writer.h"
-#include "rip/path_helpers.h"
+#include "naming/path_helpers.h"
 
 namespace vx {
 namespace {

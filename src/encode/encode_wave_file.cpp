@@ -7,24 +7,28 @@
 #include "encode/encoder_host.h"
 #include "encode/system_codecs.h"
 #include "encode/wave_reader.h"
-#include "rip/path_helpers.h"
+#include "naming/path_helpers.h"
 
 namespace vx {
 namespace {
 
 int openFailureCode(int readerCode) {
     switch (readerCode) {
-    case 1: return ACD_SOURCE_OPEN_ERROR;
-    case 2: return ACD_SOURCE_READ_ERROR;
-    case 5: return ACD_OUT_OF_MEMORY;
-    default: return ACD_ENCODER_ERROR;
+    case 1:
+        return ACD_SOURCE_OPEN_ERROR;
+    case 2:
+        return ACD_SOURCE_READ_ERROR;
+    case 5:
+        return ACD_OUT_OF_MEMORY;
+    default:
+        return ACD_ENCODER_ERROR;
     }
 }
 
 } // namespace
 
-int EncoderHost::EncodeWaveFile(uint32_t index, const QString& basePath, int format,
-                                int subformat, int fileFormat, const EncodeProgress& progress,
+int EncoderHost::EncodeWaveFile(uint32_t index, const QString& basePath, int format, int subformat,
+                                int fileFormat, const EncodeProgress& progress,
                                 intptr_t progressValue, bool deleteSourceOnFailure,
                                 QString* outputName, bool stripSilence,
                                 const std::atomic<bool>* cancel) {
@@ -37,8 +41,8 @@ int EncoderHost::EncodeWaveFile(uint32_t index, const QString& basePath, int for
         return acm_->EncodeWholeFile(*this, basePath, progress, progressValue,
                                      deleteSourceOnFailure, outputName, stripSilence, cancel);
     }
-    return EncodeWaveFileWith(index, basePath, open, progress, progressValue,
-                              deleteSourceOnFailure, outputName, stripSilence, cancel);
+    return EncodeWaveFileWith(index, basePath, open, progress, progressValue, deleteSourceOnFailure,
+                              outputName, stripSilence, cancel);
 }
 
 int EncoderHost::EncodeWaveFileWithTag(uint32_t index, const QString& basePath, int format,
@@ -54,16 +58,16 @@ int EncoderHost::EncodeWaveFileWithTag(uint32_t index, const QString& basePath, 
     auto open = [&](EncoderHandle* h) {
         return OpenEncoderWithTag(index, basePath, format, subformat, fileFormat, tag, h);
     };
-    return EncodeWaveFileWith(index, basePath, open, progress, progressValue,
-                              deleteSourceOnFailure, outputName, stripSilence, cancel);
+    return EncodeWaveFileWith(index, basePath, open, progress, progressValue, deleteSourceOnFailure,
+                              outputName, stripSilence, cancel);
 }
 
 int EncoderHost::EncodeWaveFileWithFields(uint32_t index, const QString& basePath, int format,
                                           int subformat, int fileFormat,
-                                          const EncodeProgress& progress,
-                                          intptr_t progressValue, bool deleteSourceOnFailure,
-                                          QString* outputName, const CSongInfo& song,
-                                          bool stripSilence, const std::atomic<bool>* cancel) {
+                                          const EncodeProgress& progress, intptr_t progressValue,
+                                          bool deleteSourceOnFailure, QString* outputName,
+                                          const CSongInfo& song, bool stripSilence,
+                                          const std::atomic<bool>* cancel) {
     if (index == kAcmEncoderIndex)
         return EncodeWaveFile(index, basePath, format, subformat, fileFormat, progress,
                               progressValue, deleteSourceOnFailure, outputName, stripSilence,
@@ -71,8 +75,8 @@ int EncoderHost::EncodeWaveFileWithFields(uint32_t index, const QString& basePat
     auto open = [&](EncoderHandle* h) {
         return OpenEncoderWithFields(index, basePath, format, subformat, fileFormat, song, h);
     };
-    return EncodeWaveFileWith(index, basePath, open, progress, progressValue,
-                              deleteSourceOnFailure, outputName, stripSilence, cancel);
+    return EncodeWaveFileWith(index, basePath, open, progress, progressValue, deleteSourceOnFailure,
+                              outputName, stripSilence, cancel);
 }
 
 int EncoderHost::EncodeWaveFileWith(uint32_t index, const QString& basePath,

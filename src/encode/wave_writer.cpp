@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rip/path_helpers.h"
+#include "naming/path_helpers.h"
 
 namespace vx {
 namespace {

@@ -1,6 +1,6 @@
 #include "metadata/text_case.h"
 
-#include "rip/latin_letters.h"
+#include "naming/latin_letters.h"
 
 namespace vx {
 namespace {

@@ -10,12 +10,12 @@
 #include "metadata/id3_tags.h"
 #include "metadata/tag_writer_choice.h"
 #include "metadata/wav_info_block.h"
+#include "naming/command_template.h"
+#include "naming/path_helpers.h"
+#include "naming/playlist.h"
 #include "platform/thread_messages.h"
-#include "rip/command_template.h"
 #include "rip/external_command.h"
 #include "rip/job_status.h"
-#include "rip/path_helpers.h"
-#include "rip/playlist.h"
 #include "rip/progress_text.h"
 
 namespace vx {

@@ -9,8 +9,8 @@
 #include "encode/wave_format.h"
 #include "encode/wave_writer.h"
 #include "metadata/id3_tags.h"
+#include "naming/path_helpers.h"
 #include "rip/job_status.h"
-#include "rip/path_helpers.h"
 
 namespace vx {
 

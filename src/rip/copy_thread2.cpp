@@ -1,7 +1,7 @@
 #include "rip/copy_thread2.h"
 
+#include "naming/path_helpers.h"
 #include "rip/job_status.h"
-#include "rip/path_helpers.h"
 
 namespace vx {
 

@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include "naming/command_template.h"
+#include "naming/path_helpers.h"
 #include "platform/child_process.h"
-#include "rip/command_template.h"
-#include "rip/path_helpers.h"
 
 namespace vx {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "rip/output_paths.h"
-#include "rip/reserved_characters.h"
+#include "naming/output_paths.h"
+#include "naming/reserved_characters.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rip/command_template.h"
+#include "naming/command_template.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/typed_ini.h"
+#include "app/typed_ini.h"
 
 namespace {
 

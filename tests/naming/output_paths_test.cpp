@@ -2,10 +2,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "rip/file_naming.h"
-#include "rip/output_paths.h"
-#include "rip/path_helpers.h"
-#include "rip/playlist.h"
+#include "naming/file_naming.h"
+#include "naming/output_paths.h"
+#include "naming/path_helpers.h"
+#include "naming/playlist.h"
 #include "support/temp_home.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "rip/companion_lists.h"
+#include "naming/companion_lists.h"
 
 #include <QFile>
 

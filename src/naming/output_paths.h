@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "cd/records.h"
-#include "rip/reserved_characters.h"
+#include "naming/reserved_characters.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "rip/path_helpers.h"
+#include "naming/path_helpers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "rip/command_template.h"
+#include "naming/command_template.h"
 
 namespace vx {
 

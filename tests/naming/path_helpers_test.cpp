@@ -2,7 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "rip/path_helpers.h"
+#include "naming/path_helpers.h"
 #include "support/temp_home.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/typed_ini.h"
+#include "app/typed_ini.h"
 
 #include <QIODevice>
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "cd/records.h"
-#include "rip/reserved_characters.h"
+#include "naming/reserved_characters.h"
 
 namespace vx {
 

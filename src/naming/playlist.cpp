@@ -1,8 +1,8 @@
-#include "rip/playlist.h"
+#include "naming/playlist.h"
 
 #include <QFile>
 
-#include "rip/path_helpers.h"
+#include "naming/path_helpers.h"
 
 namespace vx {
 

@@ -1,9 +1,9 @@
-#include "rip/output_paths.h"
+#include "naming/output_paths.h"
 
 #include <QStringList>
 
+#include "naming/file_naming.h"
 #include "platform/folders.h"
-#include "rip/file_naming.h"
 
 namespace vx {
 

@@ -1,8 +1,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "naming/companion_lists.h"
 #include "platform/folders.h"
-#include "rip/companion_lists.h"
 #include "support/temp_home.h"
 
 namespace {

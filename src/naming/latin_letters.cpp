@@ -1,4 +1,4 @@
-#include "rip/latin_letters.h"
+#include "naming/latin_letters.h"
 
 namespace vx {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "rip/file_naming.h"
-#include "rip/latin_letters.h"
+#include "naming/file_naming.h"
+#include "naming/latin_letters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "rip/reserved_characters.h"
+#include "naming/reserved_characters.h"
 
 #include "app/settings.h"
-#include "rip/latin_letters.h"
+#include "naming/latin_letters.h"
 
 namespace vx {
 namespace {

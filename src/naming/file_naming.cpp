@@ -1,4 +1,4 @@
-#include "rip/file_naming.h"
+#include "naming/file_naming.h"
 
 namespace vx {
 namespace {
