@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cd/cdda_api.h"
+#include "platform/runtime_library.h"
 
 namespace vx {
 
@@ -43,7 +44,6 @@ public:
     // Loads the library from the folder (with a trailing "/"); null when it is missing or
     // lacks an entry point (the reason in *error).
     static std::shared_ptr<CdLibrary> Load(const std::string& folder, std::string* error);
-    ~CdLibrary();
     CdLibrary(const CdLibrary&) = delete;
     CdLibrary& operator=(const CdLibrary&) = delete;
 
@@ -53,7 +53,7 @@ public:
 
 private:
     CdLibrary() = default;
-    void* handle_ = nullptr;
+    std::unique_ptr<RuntimeLibrary> library_;
     CdLibraryCalls calls_{};
     std::string folder_;
 };

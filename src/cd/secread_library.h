@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cd/secread_api.h"
+#include "platform/runtime_library.h"
 
 namespace vx {
 
@@ -12,7 +13,6 @@ class SecReadLibrary {
 public:
     // Null when the library or one of its six entry points is missing.
     static std::unique_ptr<SecReadLibrary> Load(const std::string& folder, std::string* error);
-    ~SecReadLibrary();
     SecReadLibrary(const SecReadLibrary&) = delete;
     SecReadLibrary& operator=(const SecReadLibrary&) = delete;
 
@@ -25,7 +25,7 @@ public:
 
 private:
     SecReadLibrary() = default;
-    void* handle_ = nullptr;
+    std::unique_ptr<RuntimeLibrary> library_;
 };
 
 } // namespace vx

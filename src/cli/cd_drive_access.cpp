@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cd/cdda_api.h"
+#include "cd/toc_block.h"
 #include "cli/cli_command.h"
 #include "platform/folders.h"
 
@@ -111,6 +112,17 @@ bool WaitForDisc(CDR& drive, const QString& device) {
     }
     PrintError(QStringLiteral("drive '%1' is not ready").arg(drive.Name()));
     return false;
+}
+
+bool ReadDiscToc(const QString& device, OpenedDrive& opened, CDDA_TOC& toc, TocReadMode mode) {
+    if (!OpenDriveForCommand(device, opened) || !WaitForDisc(*opened.drive, device))
+        return false;
+    if (!ReadTableOfContents(*opened.drive, mode, toc) || !TocTrackRangeValid(toc)) {
+        PrintError(QStringLiteral("cannot read the table of contents of the disc in '%1'")
+                       .arg(opened.drive->Name()));
+        return false;
+    }
+    return true;
 }
 
 } // namespace vx::cli

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "cd/cdr.h"
+#include "cd/toc_reader.h"
 
 namespace vx::cli {
 
@@ -26,5 +27,10 @@ bool OpenDriveForCommand(const QString& device, OpenedDrive& opened);
 // Polls the drive until a disc is ready. False with the message printed when the drive
 // reports no disc or stays busy.
 bool WaitForDisc(CDR& drive, const QString& device);
+
+// What every command that reads a disc does first: opens the drive, waits for the disc and
+// reads a TOC that holds a valid track range. False with the message printed.
+bool ReadDiscToc(const QString& device, OpenedDrive& opened, CDDA_TOC& toc,
+                 TocReadMode mode = TocReadMode::Auto);
 
 } // namespace vx::cli

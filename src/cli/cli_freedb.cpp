@@ -8,7 +8,6 @@
 #include "app/settings.h"
 #include "cd/cdr.h"
 #include "cd/toc_block.h"
-#include "cd/toc_reader.h"
 #include "cli/cli_command.h"
 #include "metadata/disc_metadata.h"
 
@@ -70,17 +69,6 @@ CancelAfter::CancelAfter(std::atomic<bool>& cancel, int seconds)
 CancelAfter::~CancelAfter() {
     done_ = true;
     timer_.join();
-}
-
-bool ReadDiscToc(const QString& device, OpenedDrive& opened, CDDA_TOC& toc) {
-    if (!OpenDriveForCommand(device, opened) || !WaitForDisc(*opened.drive, device))
-        return false;
-    if (!ReadTableOfContents(*opened.drive, TocReadMode::Auto, toc) || !TocTrackRangeValid(toc)) {
-        PrintError(QStringLiteral("cannot read the table of contents of the disc in '%1'")
-                       .arg(opened.drive->Name()));
-        return false;
-    }
-    return true;
 }
 
 void DiscLoadCommandOptions::AddTo(QCommandLineParser& parser) const {

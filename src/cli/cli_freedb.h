@@ -59,10 +59,6 @@ private:
     std::thread timer_;
 };
 
-// Opens the drive, waits for the disc and reads its TOC (Auto). False with the message
-// printed.
-bool ReadDiscToc(const QString& device, OpenedDrive& opened, CDDA_TOC& toc);
-
 // "--cdtext"/"--no-cdtext" and "--freedb"/"--no-freedb": the disc load's CD-Text and
 // freedb steps for this run, otherwise settings b33 and ba0.
 struct DiscLoadCommandOptions {

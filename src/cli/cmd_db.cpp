@@ -1,10 +1,11 @@
 // vexcord-cli db: the local CD database (list, show and delete entries).
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cd/disc_ids.h"
 #include "cli/cli_command.h"
+#include "cli/json_output.h"
 #include "metadata/cd_database.h"
 
 namespace vx::cli {
@@ -12,7 +13,7 @@ namespace {
 
 QJsonObject entryJson(const CDISCDATA& d, const DiscExtendedData& ext, bool full) {
     const uint32_t count = d.lastTrack - d.firstTrack + 1;
-    QJsonObject o{{"id", QString::number(d.localId, 16).toUpper()},
+    QJsonObject o{{"id", FormatLocalDiscId(d.localId)},
                   {"artist", d.artist},
                   {"album", d.title},
                   {"genre", d.category},
@@ -65,13 +66,12 @@ int run(const QStringList& args) {
                 all.append(entryJson(d, ext, false));
             else
                 PrintLine(QStringLiteral("%1\t%2\t%3\t%4 tracks")
-                              .arg(QString::number(d.localId, 16).toUpper(), d.artist, d.title)
+                              .arg(FormatLocalDiscId(d.localId), d.artist, d.title)
                               .arg(d.lastTrack - d.firstTrack + 1));
             return true;
         });
         if (parser.isSet(json))
-            PrintLine(
-                QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Indented)).trimmed());
+            PrintJson(all);
         return kExitOk;
     }
 
@@ -96,8 +96,8 @@ int run(const QStringList& args) {
         return false;
     });
     if (!found) {
-        PrintError(QStringLiteral("no disc %1 in the local CD database")
-                       .arg(QString::number(id, 16).toUpper()));
+        PrintError(
+            QStringLiteral("no disc %1 in the local CD database").arg(FormatLocalDiscId(id)));
         return kExitFailed;
     }
     if (remove) {
@@ -109,13 +109,10 @@ int run(const QStringList& args) {
         return kExitOk;
     }
     if (parser.isSet(json)) {
-        PrintLine(
-            QString::fromUtf8(
-                QJsonDocument(entryJson(entry, extended, true)).toJson(QJsonDocument::Indented))
-                .trimmed());
+        PrintJson(entryJson(entry, extended, true));
         return kExitOk;
     }
-    PrintLine(QStringLiteral("Disc: %1").arg(QString::number(id, 16).toUpper()));
+    PrintLine(QStringLiteral("Disc: %1").arg(FormatLocalDiscId(id)));
     PrintLine(QStringLiteral("Artist: %1").arg(entry.artist));
     PrintLine(QStringLiteral("Album: %1").arg(entry.title));
     PrintLine(QStringLiteral("Year: %1").arg(entry.year));

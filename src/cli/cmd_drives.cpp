@@ -1,11 +1,11 @@
 // vexcord-cli drives: every CD reader with its name and read speeds.
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "cli/cd_drive_access.h"
 #include "cli/cli_command.h"
+#include "cli/json_output.h"
 
 namespace vx::cli {
 namespace {
@@ -35,7 +35,7 @@ int run(const QStringList& args) {
         }
     }
     if (parser.isSet(json))
-        PrintLine(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented)).trimmed());
+        PrintJson(list);
     return kExitOk;
 }
 

@@ -1,11 +1,11 @@
 // vexcord-cli encoders: the encoder plug-ins and the system codecs.
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "app/settings.h"
 #include "cli/cli_command.h"
+#include "cli/json_output.h"
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/format_selection.h"
@@ -114,7 +114,7 @@ int run(const QStringList& args) {
     }
     if (parser.isSet(json)) {
         const QJsonObject root{{"encoders", encoders}, {"systemCodecs", system}};
-        PrintLine(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)).trimmed());
+        PrintJson(root);
     } else {
         printText(encoders, system);
     }

@@ -2,11 +2,11 @@
 // keeps it in the local CD database.
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 #include "app/settings.h"
 #include "cli/cli_command.h"
 #include "cli/cli_freedb.h"
+#include "cli/json_output.h"
 #include "metadata/disc_metadata.h"
 
 namespace vx::cli {
@@ -88,7 +88,7 @@ int run(const QStringList& args) {
         out["applied"] = chosen;
         out["revision"] = qint64(revision);
         out["saved"] = saved;
-        PrintLine(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)).trimmed());
+        PrintJson(out);
     } else {
         PrintLine(QStringLiteral("Matches:"));
         for (size_t i = 0; i < result.matches.size(); ++i)

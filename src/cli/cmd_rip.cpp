@@ -1,8 +1,6 @@
 // vexcord-cli rip: extracts tracks of a disc into tagged files with the saved options,
 // which flags override for this run only.
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <csignal>
 #include <cstring>
 #include <pthread.h>
@@ -362,17 +360,10 @@ int run(const QStringList& args) {
         return kExitUsage;
 
     OpenedDrive opened;
-    if (!OpenDriveForCommand(f.parser.value(device), opened))
+    CDDA_TOC toc;
+    if (!ReadDiscToc(f.parser.value(device), opened, toc))
         return kExitFailed;
     CDR& drive = *opened.drive;
-    if (!WaitForDisc(drive, f.parser.value(device)))
-        return kExitFailed;
-    CDDA_TOC toc;
-    if (!ReadTableOfContents(drive, TocReadMode::Auto, toc) || !TocTrackRangeValid(toc)) {
-        PrintError(QStringLiteral("cannot read the table of contents of the disc in '%1'")
-                       .arg(drive.Name()));
-        return kExitFailed;
-    }
     if (f.isSet("speed")) {
         bool ok = false;
         const int speed = f.value("speed").toInt(&ok);

@@ -1,7 +1,6 @@
 // vexcord-cli toc: the table of contents of a disc, its disc ids and its CD-Text.
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstring>
 #include <memory>
@@ -14,6 +13,7 @@
 #include "cli/cd_drive_access.h"
 #include "cli/cli_command.h"
 #include "cli/cli_freedb.h"
+#include "cli/json_output.h"
 
 namespace vx::cli {
 namespace {
@@ -60,17 +60,10 @@ int run(const QStringList& args) {
         !freedb.Read(parser, *settings, server, timeout))
         return kExitUsage;
     OpenedDrive opened;
-    if (!OpenDriveForCommand(parser.value(device), opened))
+    CDDA_TOC toc;
+    if (!ReadDiscToc(parser.value(device), opened, toc, readMode))
         return kExitFailed;
     CDR& drive = *opened.drive;
-    if (!WaitForDisc(drive, parser.value(device)))
-        return kExitFailed;
-    CDDA_TOC toc;
-    if (!ReadTableOfContents(drive, readMode, toc) || !TocTrackRangeValid(toc)) {
-        PrintError(QStringLiteral("cannot read the table of contents of the disc in '%1'")
-                       .arg(drive.Name()));
-        return kExitFailed;
-    }
     auto cdText = std::make_unique<CDDA_CDTEXT>();
     std::memset(cdText.get(), 0, sizeof *cdText);
     const bool hasCdText = drive.ReadCDText(*cdText) == CDDA_OK;
@@ -111,7 +104,7 @@ int run(const QStringList& args) {
         if (hasCdText)
             out["cdText"] = QJsonObject{{"title", text(cdText->titles[0])},
                                         {"performer", text(cdText->performers[0])}};
-        PrintLine(QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Indented)).trimmed());
+        PrintJson(out);
         return kExitOk;
     }
     PrintLine(QStringLiteral("Drive: %1").arg(drive.Name()));

@@ -1,6 +1,6 @@
 #include "cli/terminal_observer.h"
+#include "cli/json_output.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <unistd.h>
 
@@ -25,7 +25,7 @@ void TerminalObserver::json(const char* event,
     QJsonObject o{{QStringLiteral("event"), QString::fromLatin1(event)}};
     for (const auto& [k, v] : fields)
         o.insert(QString::fromLatin1(k), v);
-    std::fprintf(out_, "%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fprintf(out_, "%s\n", JsonLine(o).constData());
     std::fflush(out_);
 }
 
@@ -34,7 +34,7 @@ void TerminalObserver::jsonNumbers(const char* event,
     QJsonObject o{{QStringLiteral("event"), QString::fromLatin1(event)}};
     for (const auto& [k, v] : f)
         o.insert(QString::fromLatin1(k), v);
-    std::fprintf(out_, "%s\n", QJsonDocument(o).toJson(QJsonDocument::Compact).constData());
+    std::fprintf(out_, "%s\n", JsonLine(o).constData());
     std::fflush(out_);
 }
 
