@@ -2,18 +2,18 @@
 // and no temporary file outlives a failure.
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <set>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/safe_file.h"
+#include "support/file_size_limit.h"
 #include "support/temp_home.h"
 
 namespace vx {
@@ -53,26 +53,6 @@ mode_t modeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
-
-// A process file-size limit, as a full disk: writes past it fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit tiny = old_;
-        tiny.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 class ScopedUmask {
 public:
@@ -151,9 +131,9 @@ TEST(SafeFile, AFailedOrAbandonedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
             SafeFile file;
             ASSERT_TRUE(file.Create(target));
             {
-                std::unique_ptr<FileSizeLimit> limit;
+                std::unique_ptr<test::FileSizeLimit> limit;
                 if (c.sizeLimit)
-                    limit = std::make_unique<FileSizeLimit>(4096);
+                    limit = std::make_unique<test::FileSizeLimit>(4096);
                 wrote = file.Write(kBig);
             }
             if (c.commit)
@@ -185,7 +165,7 @@ TEST(SafeFile, WholeContentsFailAsAWholeUnderAFileSizeLimit) {
     FileWriteError error;
     bool replaced = true;
     {
-        FileSizeLimit limit(4096);
+        test::FileSizeLimit limit(4096);
         replaced = ReplaceFileContents(target, kBig, &error);
     }
     EXPECT_FALSE(replaced);
