@@ -1,15 +1,77 @@
 #include "app/settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QObject>
 #include <cstring>
+#include <optional>
 
+#include "app/qt_safe_file.h"
 #include "app/typed_ini.h"
 #include "platform/folders.h"
 
 namespace vx {
+namespace {
+
+// Another program saving holds the lock for milliseconds; one that crashed holding it
+// leaves a lock QLockFile sees as stale.
+constexpr int kLockWaitMs = 10000;
+
+class SyncEvents : public QObject {
+public:
+    explicit SyncEvents(TSettings& settings) : settings_(settings) {}
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::UpdateRequest)
+            return QObject::event(e);
+        settings_.Sync();
+        return true;
+    }
+
+private:
+    TSettings& settings_;
+};
+
+// A missing file is an empty one.
+bool readSettingsFile(const QString& path, QVariantMap& values, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path)) {
+            values.clear();
+            return true;
+        }
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxSettingsFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QVariantMap parsed;
+    if (!ParseTypedIni(bytes, parsed)) {
+        if (error)
+            *error = QStringLiteral("%1 is larger than %2 MiB; it was left as it is")
+                         .arg(path)
+                         .arg(kMaxSettingsFileBytes / (1024 * 1024));
+        return false;
+    }
+    values = std::move(parsed);
+    return true;
+}
+
+} // namespace
 
 TSettings::TSettings(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, TypedIniFormat())) {}
+    : path_(QFileInfo(filePath).absoluteFilePath()),
+      syncEvents_(std::make_unique<SyncEvents>(*this)) {
+    readSettingsFile(path_, values_, nullptr); // reads never fail: defaults stand in
+}
 
 TSettings::~TSettings() {
     Sync();
@@ -28,7 +90,7 @@ std::unique_ptr<TSettings> TSettings::OpenForProgramStart() {
 }
 
 QString TSettings::FilePath() const {
-    return settings_->fileName();
+    return path_;
 }
 
 QString TSettings::DriveQualified(const QString& drive, const QString& code) {
@@ -37,23 +99,65 @@ QString TSettings::DriveQualified(const QString& drive, const QString& code) {
 
 QVariant TSettings::value(const QString& code) const {
     std::lock_guard lock(mutex_);
-    return settings_->value(EncodeSettingsKey(code));
+    return values_.value(EncodeSettingsKey(code));
 }
 
 void TSettings::store(const QString& code, const QVariant& v) {
     std::lock_guard lock(mutex_);
-    settings_->setValue(EncodeSettingsKey(code), v);
+    const QString key = EncodeSettingsKey(code);
+    values_.insert(key, v);
+    pending_.insert(key, v);
+    if (!syncRequested_) {
+        syncRequested_ = true;
+        QCoreApplication::postEvent(syncEvents_.get(), new QEvent(QEvent::UpdateRequest));
+    }
 }
 
 bool TSettings::Contains(const QString& code) const {
     std::lock_guard lock(mutex_);
-    return settings_->contains(EncodeSettingsKey(code)) || sessionOnly_.contains(code);
+    return values_.contains(EncodeSettingsKey(code)) || sessionOnly_.contains(code);
 }
 
 bool TSettings::Sync() {
     std::lock_guard lock(mutex_);
-    settings_->sync();
-    return settings_->status() == QSettings::NoError;
+    syncRequested_ = false;
+    const bool ok = syncLocked();
+    if (ok)
+        syncError_.clear();
+    return ok;
+}
+
+QString TSettings::SyncError() const {
+    std::lock_guard lock(mutex_);
+    return syncError_;
+}
+
+bool TSettings::syncLocked() {
+    std::optional<QLockFile> fileLock;
+    if (!pending_.isEmpty()) {
+        const QString folder = QFileInfo(path_).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            syncError_ = QStringLiteral("cannot create the folder %1").arg(folder);
+            return false;
+        }
+        fileLock.emplace(path_ + QStringLiteral(".lock"));
+        if (!fileLock->tryLock(kLockWaitMs)) {
+            syncError_ = QStringLiteral("%1 is locked by another program; try again").arg(path_);
+            return false;
+        }
+    }
+    QVariantMap merged;
+    if (!readSettingsFile(path_, merged, &syncError_))
+        return false;
+    if (!pending_.isEmpty()) {
+        for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+            merged.insert(it.key(), it.value());
+        if (!ReplaceFileContents(path_, SerializeTypedIni(merged), &syncError_))
+            return false;
+        pending_.clear();
+    }
+    values_ = std::move(merged);
+    return true;
 }
 
 bool TSettings::ReadBool(const QString& code, bool fallback) const {

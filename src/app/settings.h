@@ -2,11 +2,17 @@
 // The settings store. Reads never fail: a missing value, or one of another kind, yields the
 // caller's default. Options of one drive live under "<drive name>_<code>".
 // Thread-safe: jobs read options while the window writes its own.
+//
+// Changes are kept in memory until Sync, which runs by itself once the store's thread gets
+// back to its event loop (and when the store goes). Sync takes the file's lock, reads the
+// file again, lays this store's changes over what another program may have written
+// meanwhile and replaces the file through the safe-write helper.
 
 #include <QByteArray>
 #include <QHash>
-#include <QSettings>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
 #include <memory>
 #include <mutex>
 
@@ -74,8 +80,11 @@ public:
     // Whether a value is stored under the code (drive-qualified when drive is not empty).
     bool Contains(const QString& code) const;
 
-    // Writes pending changes to the file. False when the file could not be written.
+    // Writes pending changes to the file, or reads it again when there are none. False
+    // when the file could not be read or written; the changes then stay pending.
     bool Sync();
+    // Why the last Sync failed (empty after one that succeeded).
+    QString SyncError() const;
 
     // "%s_%s": the drive's name, an underscore, the code.
     static QString DriveQualified(const QString& drive, const QString& code);
@@ -83,9 +92,15 @@ public:
 private:
     QVariant value(const QString& code) const;
     void store(const QString& code, const QVariant& v);
+    bool syncLocked();
 
     mutable std::mutex mutex_;
-    std::unique_ptr<QSettings> settings_;
+    QString path_;
+    QVariantMap values_;  // the file as last read, with this store's changes over it
+    QVariantMap pending_; // changes the file does not hold yet
+    bool syncRequested_ = false;
+    std::unique_ptr<QObject> syncEvents_; // runs the deferred Sync on the store's thread
+    QString syncError_;
     QHash<QString, QString> sessionOnly_; // secrets that never reach the file
 };
 

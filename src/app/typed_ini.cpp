@@ -1,6 +1,6 @@
 #include "app/typed_ini.h"
 
-#include <QIODevice>
+#include <QVariant>
 
 namespace vx {
 namespace {
@@ -161,16 +161,6 @@ QByteArray hexList(const QByteArray& bytes) {
     return out;
 }
 
-bool readDevice(QIODevice& device, QSettings::SettingsMap& map) {
-    QByteArray bytes = device.read(kMaxSettingsFileBytes + 1);
-    return ParseTypedIni(bytes, map);
-}
-
-bool writeDevice(QIODevice& device, const QSettings::SettingsMap& map) {
-    QByteArray bytes = SerializeTypedIni(map);
-    return device.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 bool ParseTypedIni(const QByteArray& bytes, QSettings::SettingsMap& out) {
@@ -226,12 +216,6 @@ QByteArray SerializeTypedIni(const QSettings::SettingsMap& values) {
         out += key + '=' + text + '\n';
     }
     return out;
-}
-
-QSettings::Format TypedIniFormat() {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("conf"), readDevice, writeDevice);
-    return format;
 }
 
 QString EncodeSettingsKey(const QString& name) {

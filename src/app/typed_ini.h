@@ -24,10 +24,7 @@ bool ParseTypedIni(const QByteArray& bytes, QSettings::SettingsMap& out);
 
 QByteArray SerializeTypedIni(const QSettings::SettingsMap& values);
 
-// The QSettings format id of this file kind (registered on first use).
-QSettings::Format TypedIniFormat();
-
-// Escapes a value name so the file and QSettings keep it as one flat key.
+// Escapes a value name so the file keeps it as one flat key.
 QString EncodeSettingsKey(const QString& name);
 QString DecodeSettingsKey(const QString& key);
 

@@ -178,7 +178,7 @@ int run(const QStringList& args) {
         return kExitUsage;
     }
     if (!settings->Sync()) {
-        PrintError(QStringLiteral("could not write %1").arg(settings->FilePath()));
+        PrintError(QStringLiteral("could not save the settings: %1").arg(settings->SyncError()));
         return kExitFailed;
     }
     return kExitOk;

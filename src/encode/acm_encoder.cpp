@@ -1,4 +1,5 @@
-// Open, compress and close of the system-codec encoder: libavcodec behind a CWaveWriter.
+// Open, compress and close of the system-codec encoder: libavcodec behind a CWaveWriter
+// that writes a temporary file, renamed over the output name only when the encode ends well.
 
 #include <QFile>
 #include <cstring>
@@ -13,16 +14,19 @@ extern "C" {
 #include "encode/system_codecs.h"
 #include "encode/wave_writer.h"
 #include "naming/path_helpers.h"
+#include "platform/safe_file.h"
 
 namespace vx {
 namespace {
 
 // The handle Open returns.
 struct AcmEncoder {
+    SafeFile output; // declared first: the writer closes before the file is discarded
     std::unique_ptr<CWaveWriter> writer;
     QString outputName;
     AvAudioEncoder encoder;
     bool opened = false;
+    bool writeFailed = false; // the writer closes itself on failure and would not say so again
     std::unique_ptr<uint8_t[]> source;
     uint32_t waiting = 0; // bytes in the source buffer
 
@@ -31,6 +35,7 @@ struct AcmEncoder {
             writer->WriteData(p->data, static_cast<unsigned>(p->size));
             return ACD_OK;
         } catch (const XWaveWriter&) {
+            writeFailed = true;
             return ACD_WRITE_ERROR;
         }
     }
@@ -64,9 +69,10 @@ int SystemCodecs::Open(const QString& basePath, EncoderHandle* handle) {
         return ACD_OUT_OF_MEMORY;
     CreateFolderPath(basePath);
     acm->outputName = basePath + QString::fromLatin1(container.extension);
-    const QByteArray name = QFile::encodeName(acm->outputName);
+    if (!acm->output.Create(QFile::encodeName(acm->outputName).toStdString()))
+        return ACD_FILE_CREATION_ERROR;
     try {
-        acm->writer = std::make_unique<CWaveWriter>(name.constData(), container.riff);
+        acm->writer = std::make_unique<CWaveWriter>(acm->output.TempPath().c_str(), container.riff);
     } catch (const XWaveWriter& e) {
         return e.code == 1 ? ACD_FILE_CREATION_ERROR : ACD_ENCODER_ERROR;
     } catch (...) {
@@ -130,12 +136,15 @@ int SystemCodecs::Close(bool finish, QString* outputName, EncoderHandle handle) 
                 rc = ACD_WRITE_ERROR;
             }
         }
+        if (rc == ACD_OK && acm->writeFailed)
+            rc = ACD_WRITE_ERROR;
+        if (rc == ACD_OK && !acm->output.Commit())
+            rc = ACD_WRITE_ERROR;
         if (rc == ACD_OK && outputName)
             *outputName = acm->outputName;
     }
-    // Abandoned, failed to open or failed to finish: nothing half-written stays.
-    if ((!finish || !acm->opened || rc != ACD_OK) && acm->writer)
-        acm->writer->Delete();
+    // Abandoned, failed to open or failed to finish: the temporary file goes with acm and an
+    // older file under the output name stays as it was.
     return finish && !acm->opened ? ACD_ENCODER_ERROR : rc;
 }
 

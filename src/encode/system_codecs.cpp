@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "platform/safe_file.h"
 
 namespace vx {
 
@@ -104,8 +105,9 @@ int SystemCodecs::EncodeWholeFile(EncoderHost& host, const QString& basePath,
         // The temporary WAV already is the output.
         if (progress)
             progress(0.0f, progressValue);
-        const QByteArray from = QFile::encodeName(basePath), to = QFile::encodeName(output);
-        if (std::rename(from.constData(), to.constData()) != 0) {
+        // Moved like any other output: synced, keeping an older file's mode, never half there.
+        if (!MoveFileIntoPlace(QFile::encodeName(basePath).toStdString(),
+                               QFile::encodeName(output).toStdString())) {
             if (deleteSourceOnFailure)
                 QFile::remove(basePath);
             return ACD_MOVE_ERROR;

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QLockFile>
 
-#include "metadata/atomic_file.h"
+#include "app/qt_safe_file.h"
 #include "platform/folders.h"
 
 namespace vx {

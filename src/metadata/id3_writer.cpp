@@ -1,10 +1,11 @@
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
 
 #include <id3/tag.h>
 #include <id3/writer.h>
 
+#include "app/qt_safe_file.h"
 #include "metadata/id3_frames.h"
 #include "metadata/id3_tags.h"
 #include "metadata/wav_info_block.h"
@@ -28,58 +29,55 @@ public:
     QByteArray bytes;
 };
 
-QByteArray RenderId3v2(const CSongInfo& song, const Id3FrameChoice& choice) {
+QByteArray Render(const CSongInfo& song, const Id3FrameChoice& choice, ID3_TagType type) {
     ID3_Tag tag;
     AddSongFrames(tag, song, choice);
-    if (tag.NumFrames() == 0)
+    if (type == ID3TT_ID3V2 && tag.NumFrames() == 0)
         return {};
     ByteArrayWriter writer;
-    tag.Render(writer, ID3TT_ID3V2);
+    tag.Render(writer, type);
     return writer.bytes;
 }
 
-// Puts the tag in front of the file's bytes. The new file replaces the old one only once
-// it is complete, so a full disk cannot cost the audio.
-bool PrependToFile(const QString& filePath, const QByteArray& tag) {
-    QFile source(filePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile target(filePath);
-    if (!target.open(QIODevice::WriteOnly) || target.write(tag) != tag.size())
-        return false;
-    QByteArray chunk(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = source.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        if (target.write(chunk.constData(), n) != n)
-            return false;
-    }
-    return source.atEnd() && target.commit();
+QByteArray RenderId3v2(const CSongInfo& song, const Id3FrameChoice& choice) {
+    return Render(song, choice, ID3TT_ID3V2);
 }
 
-// id3lib writes the ID3v1 tag over an existing one or appends it, but does not say when
-// the write fails: the file's end is checked afterwards.
-bool UpdateId3v1(const QString& filePath, const CSongInfo& song) {
-    if (!QFileInfo(filePath).isFile())
+QByteArray RenderId3v1(const CSongInfo& song) {
+    Id3FrameChoice choice;
+    choice.id3v1 = true;
+    return Render(song, choice, ID3TT_ID3V1);
+}
+
+// Rewrites the file as front + its audio + an ID3v1 tag, which takes the place of one the
+// file already ends with. The new file replaces the old one only once it is complete, so
+// a full disk or a crash cannot cost the audio or leave half a tag.
+bool RewriteWithTags(const QString& filePath, const QByteArray& front, const QByteArray& v1) {
+    QFile source(filePath);
+    if (v1.size() != kId3v1Size || !QFileInfo(filePath).isFile() ||
+        !source.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray name = QFile::encodeName(filePath);
-    {
-        ID3_Tag tag;
-        tag.Link(name.constData(), ID3TT_NONE);
-        Id3FrameChoice choice;
-        choice.id3v1 = true;
-        AddSongFrames(tag, song, choice);
-        if ((tag.Update(ID3TT_ID3V1) & ID3TT_ID3V1) == 0)
+    qint64 audioEnd = source.size();
+    if (audioEnd >= kId3v1Size) {
+        if (!source.seek(audioEnd - kId3v1Size))
+            return false;
+        if (source.read(3) == "TAG")
+            audioEnd -= kId3v1Size;
+        if (!source.seek(0))
             return false;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < kId3v1Size ||
-        !file.seek(file.size() - kId3v1Size))
+    SafeFile target;
+    if (!target.Create(LocalFilePath(filePath)) ||
+        !target.Write(front.constData(), static_cast<size_t>(front.size())))
         return false;
-    return file.read(3) == "TAG";
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (qint64 left = audioEnd; left > 0;) {
+        const qint64 n = source.read(chunk.data(), std::min<qint64>(chunk.size(), left));
+        if (n <= 0 || !target.Write(chunk.constData(), static_cast<size_t>(n)))
+            return false;
+        left -= n;
+    }
+    return target.Write(v1.constData(), static_cast<size_t>(v1.size())) && target.Commit();
 }
 
 } // namespace
@@ -91,7 +89,7 @@ bool IsWavPath(const QString& filePath) {
 bool WriteId3v1Tag(const QString& filePath, const CSongInfo& song) {
     if (IsWavPath(filePath))
         return WriteWavInfoBlock(filePath, song);
-    return UpdateId3v1(filePath, song);
+    return RewriteWithTags(filePath, {}, RenderId3v1(song));
 }
 
 bool WriteId3Tags(const QString& filePath, const CSongInfo& song) {
@@ -99,10 +97,7 @@ bool WriteId3Tags(const QString& filePath, const CSongInfo& song) {
         return WriteWavInfoBlock(filePath, song);
     Id3FrameChoice choice;
     choice.fullTag = true;
-    const QByteArray tag = RenderId3v2(song, choice);
-    if (!tag.isEmpty() && !PrependToFile(filePath, tag))
-        return false;
-    return UpdateId3v1(filePath, song);
+    return RewriteWithTags(filePath, RenderId3v2(song, choice), RenderId3v1(song));
 }
 
 bool BuildId3v2Block(const CSongInfo& song, QByteArray& block) {

@@ -1,8 +1,14 @@
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/settings.h"
+#include "app/typed_ini.h"
 #include "platform/folders.h"
+#include "support/file_size_limit.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -17,6 +23,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(Settings, FirstStartGivesTheDefaults) {
@@ -162,6 +173,75 @@ TEST(Settings, UnwritableFileIsReportedBySync) {
     blocker.close();
     s.Write(codes::Normalize, true);
     EXPECT_FALSE(s.Sync());
+}
+
+TEST(Settings, ChangesMergeWithWhatAnotherProgramSavedMeanwhile) {
+    const QString path = freshPath();
+    TSettings mine(path), theirs(path);
+    mine.Write(codes::NormalizePercent, 90);
+    theirs.Write(codes::LeadingSilence, 7);
+    theirs.Write(codes::NormalizePercent, 50); // the last one saved wins
+    ASSERT_TRUE(theirs.Sync());
+    ASSERT_TRUE(mine.Sync());
+    EXPECT_EQ(mine.Read(codes::LeadingSilence), 7);
+    ASSERT_TRUE(theirs.Sync()); // nothing of its own left: reads the file again
+    EXPECT_EQ(theirs.Read(codes::NormalizePercent), 90);
+    TSettings reopened(path);
+    EXPECT_EQ(reopened.Read(codes::NormalizePercent), 90);
+    EXPECT_EQ(reopened.Read(codes::LeadingSilence), 7);
+    EXPECT_FALSE(QFile::exists(path + ".lock"));
+}
+
+TEST(Settings, ChangesReachTheFileOnceTheEventLoopRuns) {
+    const QString path = freshPath();
+    TSettings s(path);
+    s.Write(codes::LeadingSilence, 9);
+    EXPECT_FALSE(QFile::exists(path));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(TSettings(path).Read(codes::LeadingSilence), 9);
+}
+
+TEST(Settings, AFileThatCannotBeReplacedWholeIsLeftAsItWas) {
+    struct Case {
+        const char* what;
+        qsizetype fileBytes;
+        bool sizeLimit; // the disk fills up while the new file is written
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full", 2000, true, "free some space"},
+        {"oversized file", kMaxSettingsFileBytes + 1, false, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = freshPath();
+        QByteArray before = "b13=\"kept\"\n";
+        before += "; " + QByteArray(c.fileBytes - before.size() - 3, 'x') + "\n";
+        writeFile(path, before);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        TSettings s(path);
+        s.Write(codes::OutputFolder, QString(8000, 'o'));
+        bool synced = true;
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(4096);
+            synced = s.Sync();
+        }
+        EXPECT_FALSE(synced);
+        EXPECT_TRUE(s.SyncError().contains(c.reason)) << s.SyncError().toStdString();
+        EXPECT_TRUE(readFile(path) == before);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Vexcord 6.conf"});
+        if (c.sizeLimit) { // the change is still pending and goes in once there is room
+            ASSERT_TRUE(s.Sync()) << s.SyncError().toStdString();
+            EXPECT_TRUE(s.SyncError().isEmpty());
+            EXPECT_EQ(TSettings(path).Read(codes::OutputFolder), QString(8000, 'o'));
+            EXPECT_EQ(TSettings(path).ReadString("b13"), QStringLiteral("kept"));
+            EXPECT_EQ(QFile::permissions(path) & 0xF0FF,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
 }
 
 TEST(ValueCodes, EveryCodeIsDeclaredOnce) {

@@ -5,12 +5,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "app/settings.h"
 #include "encode/encode_fixtures.h"
 #include "encode/system_codecs.h"
 #include "encode/wav_fixtures.h"
 #include "libs/ffmpeg_decode.h"
+#include "support/file_size_limit.h"
 #include "support/temp_home.h"
 
 namespace vx {
@@ -242,6 +244,47 @@ TEST_F(SystemCodecsTest, AnUncreatableOutputGives2AndAbandoningRemovesTheOutput)
     EXPECT_EQ(host.CompressBlock(kAcmEncoderIndex, pcm.data(), 40000, h, false), 0);
     EXPECT_EQ(host.CloseEncoder(kAcmEncoderIndex, false, nullptr, h), 0);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(SystemCodecsTest, AnOlderFileOfTheSameNameSurvivesAFailedOrAbandonedEncode) {
+    struct Case {
+        const char* what;
+        bool writeError; // the disk fills up part-way
+        bool finish;     // false: abandoned
+    };
+    const Case cases[] = {
+        {"abandoned", false, false},
+        {"write error, then abandoned", true, false},
+        {"write error, then finished", true, true},
+    };
+    ASSERT_TRUE(
+        codecs.ChooseAcmFormat(*settings, *find(1, QStringLiteral("44,100 Hz, 16 Bit, Stereo"))));
+    const QByteArray older = "RIFF of an older rip that must survive";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder = test::MakeTempFolder(QStringLiteral("older"));
+        {
+            QFile f(folder + "track.wav");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(older), older.size());
+        }
+        EncoderHandle h = nullptr;
+        ASSERT_EQ(host.OpenEncoder(kAcmEncoderIndex, folder + "track", 0, 0, 0, &h), 0);
+        int compressed = -1, closed = -1;
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.writeError)
+                limit.emplace(4096);
+            const auto bytes = static_cast<uint32_t>(pcm.size() * sizeof(int16_t));
+            compressed = host.CompressBlock(kAcmEncoderIndex, pcm.data(), bytes, h, false);
+            closed = host.CloseEncoder(kAcmEncoderIndex, c.finish, nullptr, h);
+        }
+        EXPECT_EQ(compressed, c.writeError ? ACD_WRITE_ERROR : ACD_OK);
+        EXPECT_EQ(closed, c.writeError && c.finish ? ACD_WRITE_ERROR : ACD_OK);
+        EXPECT_EQ(test::ReadFileBytes(folder + "track.wav"), older);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList{"track.wav"});
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "encode/encode_fixtures.h"
 #include "encode/encoder_host.h"
+#include "encode/wav_fixtures.h"
 #include "libs/ffmpeg_decode.h"
 #include "support/temp_home.h"
 
@@ -294,6 +295,43 @@ TEST(Tags, ABlockGoesInFrontOfTheMp3Audio) {
     for (const auto& [k, v] : test::ReadMetadata(output))
         tags.insert(k, v);
     EXPECT_EQ(tags.value("title"), QStringLiteral("Block title"));
+}
+
+TEST(Outputs, AnOlderFileSurvivesAnAbandonedEncodeAndAFinishedOneTakesItsMode) {
+    // One plug-in of each way of writing: the shared sink, FFmpeg, libFLAC and libopusenc
+    // opening the temporary file by name.
+    const struct {
+        const char* stem;
+        const char* extension;
+    } cases[] = {
+        {"xa_mp3", ".mp3"}, {"xa_pcmwav", ".wav"}, {"xa_flacenc", ".flac"}, {"xa_opus", ".opus"}};
+    const QByteArray older = "an older file under the same name";
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    const auto bytes = static_cast<uint32_t>(44100 * 4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const int index = indexOf(c.stem);
+        ASSERT_GE(index, 0);
+        const auto i = static_cast<uint32_t>(index);
+        const QString folder = test::MakeTempFolder(QStringLiteral("older"));
+        const QString output = folder + "track" + c.extension;
+        {
+            QFile f(output);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(older), older.size());
+        }
+        ASSERT_TRUE(QFile::setPermissions(output, mode));
+        for (const bool finish : {false, true}) {
+            EncoderHandle h = nullptr;
+            ASSERT_EQ(host().OpenEncoder(i, folder + "track", 0, 0, 0, &h), 0);
+            ASSERT_EQ(host().CompressBlock(i, signal().data(), bytes, h, false), 0);
+            ASSERT_EQ(host().CloseEncoder(i, finish, nullptr, h), 0);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{"track" + QString::fromLatin1(c.extension)});
+            EXPECT_EQ(test::ReadFileBytes(output) == older, !finish);
+            EXPECT_EQ(QFile::permissions(output) & 0xF0FF, mode);
+        }
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "id3_test_support.h"
 #include "metadata/id3_tags.h"
+#include "support/file_size_limit.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -217,6 +220,37 @@ TEST(Id3Tags, FullWriterKeepsTheFilesPermissions) {
     ASSERT_TRUE(vx::WriteId3Tags(path, FullSong()));
     EXPECT_EQ(QFile::permissions(path) & 0xF0FF, mode); // owner, group, other
     EXPECT_TRUE(ReadFileBytes(path).startsWith("ID3"));
+}
+
+TEST(Id3Tags, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
+    struct Case {
+        const char* what;
+        bool (*write)(const QString&, const vx::CSongInfo&);
+        bool taggedBefore; // an ID3v1 tag is replaced in place of the old one
+    };
+    const Case cases[] = {
+        {"ID3v1 only", vx::WriteId3v1Tag, false},
+        {"ID3v1 only, over an older one", vx::WriteId3v1Tag, true},
+        {"both versions", vx::WriteId3Tags, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = vx::test::MakeUntaggedMp3();
+        if (c.taggedBefore)
+            ASSERT_TRUE(vx::WriteId3v1Tag(path, vx::CSongInfo{}));
+        const QByteArray before = ReadFileBytes(path);
+        bool written = true;
+        {
+            // Room for the audio and half an ID3v1 tag, as on a disk that fills up meanwhile.
+            const qsizetype audio = before.size() - (c.taggedBefore ? 128 : 0);
+            vx::test::FileSizeLimit limit(static_cast<rlim_t>(audio + 64));
+            written = c.write(path, FullSong());
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(ReadFileBytes(path) == before);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"track.mp3"});
+    }
 }
 
 TEST(Id3Tags, ReadsBackWhatTheFullWriterWrote) {

@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "naming/file_naming.h"
 #include "naming/output_paths.h"
 #include "naming/path_helpers.h"
 #include "naming/playlist.h"
+#include "support/file_size_limit.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -161,6 +163,47 @@ TEST(Playlist, NameAndLines) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().endsWith("03.flac\r\n"));
     EXPECT_FALSE(AppendPlaylistLine(folder + "no/such/dir/l.m3u", "x"));
+}
+
+TEST(Playlist, AnAppendThatFailsLeavesTheListAsItWas) {
+    struct Case {
+        const char* what;
+        qint64 listBytes;
+        bool sizeLimit; // the disk fills up in the middle of the new line
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full part-way", 4000, true, "free some space"},
+        {"oversized list", kMaxPlaylistBytes + 1, false, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = test::MakeTempFolder("m3u");
+        const QString list = folder + "list.m3u";
+        QByteArray before;
+        while (before.size() < c.listBytes)
+            before += "01. An earlier track.flac\r\n";
+        before.truncate(c.listBytes);
+        {
+            QFile f(list);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(before), before.size());
+        }
+        QString error;
+        bool appended = true;
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(4096);
+            appended = AppendPlaylistLine(list, folder + QString(200, 'x') + ".flac", &error);
+        }
+        EXPECT_FALSE(appended);
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"list.m3u"});
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // in front of the stream.
 
 #include "ffmpeg_writer.h"
-#include "part_file.h"
+#include "platform/safe_file.h"
 #include "plugin_kit.h"
 
 namespace vx::plugin {
@@ -23,7 +23,7 @@ public:
 
 private:
     FfmpegTarget target_;
-    PartFile file_;
+    SafeFile file_;
     FfmpegWriter writer_;
 };
 

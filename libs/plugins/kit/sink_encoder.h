@@ -1,11 +1,11 @@
 #pragma once
-// An encoder that streams its output through a FileSink into a PartFile: created under a
+// An encoder that streams its output through a FileSink into a SafeFile: created under a
 // temporary name, renamed into place when finished, removed when abandoned.
 
 #include <string>
 
 #include "file_sink.h"
-#include "part_file.h"
+#include "platform/safe_file.h"
 #include "plugin_kit.h"
 
 namespace vx::plugin {
@@ -31,7 +31,7 @@ protected:
     // Closes the sink and puts the file under its final name.
     int commitOutput() { return sink_.Close() && file_.Commit() ? ACD_OK : ACD_WRITE_ERROR; }
 
-    PartFile file_;
+    SafeFile file_;
     FileSink sink_;
 };
 

@@ -6,6 +6,7 @@
 namespace {
 
 using namespace vx::plugin;
+using vx::SafeFile;
 
 struct Layout {
     const char* name;
@@ -47,7 +48,7 @@ public:
         for (FfmpegWriter& w : writers_)
             if (const int rc = w.Finish(); rc != ACD_OK)
                 return rc;
-        for (PartFile& f : files_)
+        for (SafeFile& f : files_)
             if (!f.Commit())
                 return ACD_WRITE_ERROR;
         return ACD_OK;
@@ -64,7 +65,7 @@ public:
 
 private:
     const char* codec_;
-    PartFile files_[2];
+    SafeFile files_[2];
     FfmpegWriter writers_[2];
 };
 

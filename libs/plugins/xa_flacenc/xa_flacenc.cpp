@@ -4,13 +4,14 @@
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
 
-#include "part_file.h"
+#include "platform/safe_file.h"
 #include "plugin_kit.h"
 #include "vorbis_comments.h"
 
 namespace {
 
 using namespace vx::plugin;
+using vx::SafeFile;
 
 const char* const kLevelNames[] = {"Level 0 (fastest)", "Level 1", "Level 2",
                                    "Level 3",           "Level 4", "Level 5 (default)",
@@ -124,7 +125,7 @@ private:
     bool initialised_ = false;
     std::vector<FLAC__StreamMetadata*> metadata_;
     std::vector<FLAC__int32> wide_;
-    PartFile file_;
+    SafeFile file_;
 };
 
 const PluginDefinition& definition() {

@@ -2,13 +2,14 @@
 
 #include <opus/opusenc.h>
 
-#include "part_file.h"
+#include "platform/safe_file.h"
 #include "plugin_kit.h"
 #include "vorbis_comments.h"
 
 namespace {
 
 using namespace vx::plugin;
+using vx::SafeFile;
 
 const int kBitRates[] = {64, 96, 128, 160, 192, 256};
 
@@ -101,7 +102,7 @@ private:
     int kbps_;
     OggOpusComments* comments_ = nullptr;
     OggOpusEnc* encoder_ = nullptr;
-    PartFile file_;
+    SafeFile file_;
 };
 
 const PluginDefinition& definition() {
