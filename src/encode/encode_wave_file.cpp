@@ -25,24 +25,44 @@ int openFailureCode(int readerCode) {
     }
 }
 
+EncodeRequest wholeFileRequest(uint32_t index, const QString& basePath, int format, int subformat,
+                               int fileFormat, const EncodeProgress& progress,
+                               intptr_t progressValue, bool deleteSourceOnFailure,
+                               bool stripSilence, const std::atomic<bool>* cancel,
+                               EncoderTags tags) {
+    EncodeRequest request;
+    request.encoderIndex = index;
+    request.basePath = basePath;
+    request.format = format;
+    request.subformat = subformat;
+    request.fileFormat = fileFormat;
+    request.tags = std::move(tags);
+    request.stripSilence = stripSilence;
+    request.progress = progress;
+    request.progressValue = progressValue;
+    request.deleteSourceOnFailure = deleteSourceOnFailure;
+    request.cancel = cancel;
+    return request;
+}
+
 } // namespace
+
+int EncoderHost::EncodeWaveFile(const EncodeRequest& request, QString* outputName) {
+    if (request.encoderIndex == kAcmEncoderIndex)
+        return acm_ ? acm_->EncodeWholeFile(*this, request, outputName) : ACD_INVALID_PARAMETERS;
+    return EncodeWaveFileWith(
+        request, [&](EncoderHandle* h) { return OpenEncoder(request, h); }, outputName);
+}
 
 int EncoderHost::EncodeWaveFile(uint32_t index, const QString& basePath, int format, int subformat,
                                 int fileFormat, const EncodeProgress& progress,
                                 intptr_t progressValue, bool deleteSourceOnFailure,
                                 QString* outputName, bool stripSilence,
                                 const std::atomic<bool>* cancel) {
-    auto open = [&](EncoderHandle* h) {
-        return OpenEncoder(index, basePath, format, subformat, fileFormat, h);
-    };
-    if (index == kAcmEncoderIndex) {
-        if (!acm_)
-            return ACD_INVALID_PARAMETERS;
-        return acm_->EncodeWholeFile(*this, basePath, progress, progressValue,
-                                     deleteSourceOnFailure, outputName, stripSilence, cancel);
-    }
-    return EncodeWaveFileWith(index, basePath, open, progress, progressValue, deleteSourceOnFailure,
-                              outputName, stripSilence, cancel);
+    return EncodeWaveFile(wholeFileRequest(index, basePath, format, subformat, fileFormat, progress,
+                                           progressValue, deleteSourceOnFailure, stripSilence,
+                                           cancel, {}),
+                          outputName);
 }
 
 int EncoderHost::EncodeWaveFileWithTag(uint32_t index, const QString& basePath, int format,
@@ -51,15 +71,10 @@ int EncoderHost::EncodeWaveFileWithTag(uint32_t index, const QString& basePath, 
                                        bool deleteSourceOnFailure, QString* outputName,
                                        const QByteArray& tag, bool stripSilence,
                                        const std::atomic<bool>* cancel) {
-    if (index == kAcmEncoderIndex)
-        return EncodeWaveFile(index, basePath, format, subformat, fileFormat, progress,
-                              progressValue, deleteSourceOnFailure, outputName, stripSilence,
-                              cancel);
-    auto open = [&](EncoderHandle* h) {
-        return OpenEncoderWithTag(index, basePath, format, subformat, fileFormat, tag, h);
-    };
-    return EncodeWaveFileWith(index, basePath, open, progress, progressValue, deleteSourceOnFailure,
-                              outputName, stripSilence, cancel);
+    return EncodeWaveFile(wholeFileRequest(index, basePath, format, subformat, fileFormat, progress,
+                                           progressValue, deleteSourceOnFailure, stripSilence,
+                                           cancel, Id3v2Block{tag}),
+                          outputName);
 }
 
 int EncoderHost::EncodeWaveFileWithFields(uint32_t index, const QString& basePath, int format,
@@ -68,22 +83,28 @@ int EncoderHost::EncodeWaveFileWithFields(uint32_t index, const QString& basePat
                                           bool deleteSourceOnFailure, QString* outputName,
                                           const CSongInfo& song, bool stripSilence,
                                           const std::atomic<bool>* cancel) {
-    if (index == kAcmEncoderIndex)
-        return EncodeWaveFile(index, basePath, format, subformat, fileFormat, progress,
-                              progressValue, deleteSourceOnFailure, outputName, stripSilence,
-                              cancel);
-    auto open = [&](EncoderHandle* h) {
-        return OpenEncoderWithFields(index, basePath, format, subformat, fileFormat, song, h);
-    };
-    return EncodeWaveFileWith(index, basePath, open, progress, progressValue, deleteSourceOnFailure,
-                              outputName, stripSilence, cancel);
+    return EncodeWaveFile(wholeFileRequest(index, basePath, format, subformat, fileFormat, progress,
+                                           progressValue, deleteSourceOnFailure, stripSilence,
+                                           cancel, SongFields{song}),
+                          outputName);
 }
 
 int EncoderHost::EncodeWaveFileWith(uint32_t index, const QString& basePath,
-                                    const std::function<int(EncoderHandle*)>& open,
-                                    const EncodeProgress& progress, intptr_t progressValue,
-                                    bool deleteSourceOnFailure, QString* outputName,
-                                    bool stripSilence, const std::atomic<bool>* cancel) {
+                                    const EncoderOpen& open, const EncodeProgress& progress,
+                                    intptr_t progressValue, bool deleteSourceOnFailure,
+                                    QString* outputName, bool stripSilence,
+                                    const std::atomic<bool>* cancel) {
+    return EncodeWaveFileWith(wholeFileRequest(index, basePath, 0, 0, 0, progress, progressValue,
+                                               deleteSourceOnFailure, stripSilence, cancel, {}),
+                              open, outputName);
+}
+
+int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderOpen& open,
+                                    QString* outputName) {
+    const uint32_t index = request.encoderIndex;
+    const QString& basePath = request.basePath;
+    const bool deleteSourceOnFailure = request.deleteSourceOnFailure;
+    const std::atomic<bool>* cancel = request.cancel;
     const QByteArray source = QFile::encodeName(basePath);
     auto deleteSourceIfAsked = [&] {
         if (deleteSourceOnFailure)
@@ -125,7 +146,7 @@ int EncoderHost::EncodeWaveFileWith(uint32_t index, const QString& basePath,
             const uint32_t left = length - done;
             const uint32_t n = left <= kWaveFileBlockSize - 1 ? left : kWaveFileBlockSize;
             reader->Read(buffer.get(), n);
-            const int rc = CompressBlock(index, buffer.get(), n, handle, stripSilence);
+            const int rc = CompressBlock(index, buffer.get(), n, handle, request.stripSilence);
             const bool cancelled = cancel && cancel->load();
             if (rc != ACD_OK || cancelled) {
                 // Stopped by the job's own flag: it reports the cancellation itself.
@@ -135,7 +156,8 @@ int EncoderHost::EncodeWaveFileWith(uint32_t index, const QString& basePath,
                 return rc;
             }
             done += n;
-            if (progress && !progress(static_cast<float>(done) / length * 100.0f, progressValue)) {
+            if (request.progress && !request.progress(static_cast<float>(done) / length * 100.0f,
+                                                      request.progressValue)) {
                 reader.reset();
                 CloseEncoder(index, false, nullptr, handle);
                 deleteSourceIfAsked();

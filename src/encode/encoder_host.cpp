@@ -56,6 +56,18 @@ bool copyExclusive(const std::string& from, const std::string& to) {
     return ok;
 }
 
+EncodeRequest openRequest(uint32_t index, const QString& basePath, int format, int subformat,
+                          int fileFormat, EncoderTags tags) {
+    EncodeRequest request;
+    request.encoderIndex = index;
+    request.basePath = basePath;
+    request.format = format;
+    request.subformat = subformat;
+    request.fileFormat = fileFormat;
+    request.tags = std::move(tags);
+    return request;
+}
+
 } // namespace
 
 std::vector<std::string> EncoderPluginFileNames() {
@@ -200,55 +212,61 @@ bool EncoderHost::ConfigureEncoder(uint32_t index) {
     return true;
 }
 
-int EncoderHost::OpenEncoder(uint32_t index, const QString& basePath, int format, int subformat,
-                             int fileFormat, EncoderHandle* handle) {
+int EncoderHost::OpenEncoder(const EncodeRequest& request, EncoderHandle* handle) {
     resetSilenceFilter();
     if (!handle)
         return ACD_INVALID_PARAMETERS;
     *handle = nullptr;
-    if (index == kAcmEncoderIndex)
-        return acm_ ? acm_->Open(basePath, handle) : ACD_INVALID_PARAMETERS;
-    const ACDIDRIVER* d = slot(index);
+    const bool tagged = !std::holds_alternative<NoTagHandOver>(request.tags);
+    if (request.encoderIndex == kAcmEncoderIndex)
+        return acm_ && !tagged ? acm_->Open(request.basePath, handle) : ACD_INVALID_PARAMETERS;
+    const ACDIDRIVER* d = slot(request.encoderIndex);
     if (!d)
         return ACD_INVALID_PARAMETERS;
-    return d->InitCompress(utf8Path(basePath).c_str(), format, subformat, fileFormat, handle);
+    const std::string path = utf8Path(request.basePath);
+    const int format = request.format, sub = request.subformat, file = request.fileFormat;
+    if (const auto* block = std::get_if<Id3v2Block>(&request.tags)) {
+        if (!d->InitCompress2)
+            return ACD_INVALID_PARAMETERS;
+        return d->InitCompress2(path.c_str(), format, sub, file,
+                                reinterpret_cast<const uint8_t*>(block->bytes.constData()),
+                                static_cast<uint32_t>(block->bytes.size()), handle);
+    }
+    if (const auto* fields = std::get_if<SongFields>(&request.tags)) {
+        if (!d->InitCompress3)
+            return ACD_INVALID_PARAMETERS;
+        const CSongInfo& song = fields->song;
+        const QByteArray title = song.title.toUtf8(), artist = song.artist.toUtf8(),
+                         album = song.album.toUtf8(), year = song.year.toUtf8(),
+                         genre = song.genre.toUtf8(), comment = song.comment.toUtf8(),
+                         copyright = song.copyright.toUtf8(), url = song.url.toUtf8(),
+                         encodedBy = song.encodedBy.toUtf8();
+        return d->InitCompress3(path.c_str(), format, sub, file, title.constData(),
+                                static_cast<int32_t>(song.number), artist.constData(),
+                                album.constData(), year.constData(), genre.constData(),
+                                comment.constData(), copyright.constData(), url.constData(),
+                                encodedBy.constData(), handle);
+    }
+    return d->InitCompress(path.c_str(), format, sub, file, handle);
+}
+
+int EncoderHost::OpenEncoder(uint32_t index, const QString& basePath, int format, int subformat,
+                             int fileFormat, EncoderHandle* handle) {
+    return OpenEncoder(openRequest(index, basePath, format, subformat, fileFormat, {}), handle);
 }
 
 int EncoderHost::OpenEncoderWithTag(uint32_t index, const QString& basePath, int format,
                                     int subformat, int fileFormat, const QByteArray& tag,
                                     EncoderHandle* handle) {
-    resetSilenceFilter();
-    if (!handle)
-        return ACD_INVALID_PARAMETERS;
-    *handle = nullptr;
-    const ACDIDRIVER* d = slot(index);
-    if (!d || !d->InitCompress2)
-        return ACD_INVALID_PARAMETERS;
-    return d->InitCompress2(utf8Path(basePath).c_str(), format, subformat, fileFormat,
-                            reinterpret_cast<const uint8_t*>(tag.constData()),
-                            static_cast<uint32_t>(tag.size()), handle);
+    return OpenEncoder(openRequest(index, basePath, format, subformat, fileFormat, Id3v2Block{tag}),
+                       handle);
 }
 
 int EncoderHost::OpenEncoderWithFields(uint32_t index, const QString& basePath, int format,
                                        int subformat, int fileFormat, const CSongInfo& song,
                                        EncoderHandle* handle) {
-    resetSilenceFilter();
-    if (!handle)
-        return ACD_INVALID_PARAMETERS;
-    *handle = nullptr;
-    const ACDIDRIVER* d = slot(index);
-    if (!d || !d->InitCompress3)
-        return ACD_INVALID_PARAMETERS;
-    const QByteArray title = song.title.toUtf8(), artist = song.artist.toUtf8(),
-                     album = song.album.toUtf8(), year = song.year.toUtf8(),
-                     genre = song.genre.toUtf8(), comment = song.comment.toUtf8(),
-                     copyright = song.copyright.toUtf8(), url = song.url.toUtf8(),
-                     encodedBy = song.encodedBy.toUtf8();
-    return d->InitCompress3(utf8Path(basePath).c_str(), format, subformat, fileFormat,
-                            title.constData(), static_cast<int32_t>(song.number),
-                            artist.constData(), album.constData(), year.constData(),
-                            genre.constData(), comment.constData(), copyright.constData(),
-                            url.constData(), encodedBy.constData(), handle);
+    return OpenEncoder(
+        openRequest(index, basePath, format, subformat, fileFormat, SongFields{song}), handle);
 }
 
 int EncoderHost::compress(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle) {

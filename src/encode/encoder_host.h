@@ -17,6 +17,7 @@
 
 #include "cd/records.h"
 #include "encode/acd_abi.h"
+#include "encode/encode_request.h"
 #include "encode/plugin_module.h"
 
 namespace vx {
@@ -55,9 +56,7 @@ struct ACDI {
 };
 
 using EncoderHandle = void*;
-
-// Receives the percentage done and the caller's value; false cancels.
-using EncodeProgress = std::function<bool(float percent, intptr_t value)>;
+using EncoderOpen = std::function<int(EncoderHandle*)>;
 
 // The plug-in file names in load order, with this platform's library suffix.
 std::vector<std::string> EncoderPluginFileNames();
@@ -99,6 +98,9 @@ public:
     // be re-initialised: the caller shows kFatalReinitText and ends the program.
     bool ConfigureEncoder(uint32_t index);
 
+    // Opens the request's encoder with its tag hand-over. A hand-over the plug-in has no
+    // entry for fails with ACD_INVALID_PARAMETERS; the system codecs take no tags.
+    int OpenEncoder(const EncodeRequest& request, EncoderHandle* handle);
     int OpenEncoder(uint32_t index, const QString& basePath, int format, int subformat,
                     int fileFormat, EncoderHandle* handle);
     int OpenEncoderWithTag(uint32_t index, const QString& basePath, int format, int subformat,
@@ -109,8 +111,9 @@ public:
                       bool stripSilence);
     int CloseEncoder(uint32_t index, bool finish, QString* outputName, EncoderHandle handle);
 
-    // Encodes the temporary WAV named by basePath itself into basePath + the encoder's
-    // extension. cancel is the calling job's flag (may be null).
+    // Encodes the temporary WAV named by the request's base path itself into the base path +
+    // the encoder's extension. The system codecs encode it their own way, without tags.
+    int EncodeWaveFile(const EncodeRequest& request, QString* outputName);
     int EncodeWaveFile(uint32_t index, const QString& basePath, int format, int subformat,
                        int fileFormat, const EncodeProgress& progress, intptr_t progressValue,
                        bool deleteSourceOnFailure, QString* outputName, bool stripSilence,
@@ -131,10 +134,11 @@ public:
     bool CreateEncoderInstance(ACDI& instance, uint32_t index, const std::string& copyFolder);
     static void ReleaseEncoderInstance(ACDI& instance);
 
-    // Runs the whole-file steps with an already chosen open. Used by the system-codec
+    // Runs the whole-file steps of the request with the given open. Used by the system-codec
     // encoder for the formats it converts.
-    int EncodeWaveFileWith(uint32_t index, const QString& basePath,
-                           const std::function<int(EncoderHandle*)>& open,
+    int EncodeWaveFileWith(const EncodeRequest& request, const EncoderOpen& open,
+                           QString* outputName);
+    int EncodeWaveFileWith(uint32_t index, const QString& basePath, const EncoderOpen& open,
                            const EncodeProgress& progress, intptr_t progressValue,
                            bool deleteSourceOnFailure, QString* outputName, bool stripSilence,
                            const std::atomic<bool>* cancel);

@@ -87,10 +87,8 @@ QByteArray SystemCodecs::Format() const {
     return format_;
 }
 
-int SystemCodecs::EncodeWholeFile(EncoderHost& host, const QString& basePath,
-                                  const EncodeProgress& progress, intptr_t progressValue,
-                                  bool deleteSourceOnFailure, QString* outputName,
-                                  bool stripSilence, const std::atomic<bool>* cancel) {
+int SystemCodecs::EncodeWholeFile(EncoderHost& host, const EncodeRequest& request,
+                                  QString* outputName) {
     QByteArray format;
     AcmContainer container{};
     {
@@ -98,29 +96,30 @@ int SystemCodecs::EncodeWholeFile(EncoderHost& host, const QString& basePath,
         format = format_;
         container = containers_.front();
     }
+    const QString& basePath = request.basePath;
     const QString output = basePath + QString::fromLatin1(container.extension);
     if (outputName)
         *outputName = output;
     if (IsCdFormat(format) && container.riff) {
         // The temporary WAV already is the output.
-        if (progress)
-            progress(0.0f, progressValue);
+        if (request.progress)
+            request.progress(0.0f, request.progressValue);
         // Moved like any other output: synced, keeping an older file's mode, never half there.
         if (!MoveFileIntoPlace(QFile::encodeName(basePath).toStdString(),
                                QFile::encodeName(output).toStdString())) {
-            if (deleteSourceOnFailure)
+            if (request.deleteSourceOnFailure)
                 QFile::remove(basePath);
             return ACD_MOVE_ERROR;
         }
-        if (progress)
-            progress(100.0f, progressValue);
+        if (request.progress)
+            request.progress(100.0f, request.progressValue);
         return ACD_OK;
     }
-    auto open = [&](EncoderHandle* h) {
-        return host.OpenEncoder(kAcmEncoderIndex, basePath, 0, 0, 0, h);
-    };
-    return host.EncodeWaveFileWith(kAcmEncoderIndex, basePath, open, progress, progressValue,
-                                   deleteSourceOnFailure, outputName, stripSilence, cancel);
+    EncodeRequest plain = request;
+    plain.encoderIndex = kAcmEncoderIndex;
+    plain.tags = NoTagHandOver{};
+    return host.EncodeWaveFileWith(
+        plain, [&](EncoderHandle* h) { return host.OpenEncoder(plain, h); }, outputName);
 }
 
 } // namespace vx

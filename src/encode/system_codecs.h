@@ -45,9 +45,8 @@ public:
     int Open(const QString& basePath, EncoderHandle* handle);
     int Compress(const void* data, uint32_t bytes, EncoderHandle handle);
     int Close(bool finish, QString* outputName, EncoderHandle handle);
-    int EncodeWholeFile(EncoderHost& host, const QString& basePath, const EncodeProgress& progress,
-                        intptr_t progressValue, bool deleteSourceOnFailure, QString* outputName,
-                        bool stripSilence, const std::atomic<bool>* cancel);
+    // The request's tags are not used: these formats carry no tags of their own.
+    int EncodeWholeFile(EncoderHost& host, const EncodeRequest& request, QString* outputName);
 
 private:
     void setFormat(const QByteArray& format);

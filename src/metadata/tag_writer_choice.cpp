@@ -30,6 +30,20 @@ EncoderTagHandOver ChooseEncoderTagHandOver(TagFlags flags, bool acceptsBlock, b
     return EncoderTagHandOver::None;
 }
 
+EncoderTags ChooseEncoderTags(TagFlags flags, bool acceptsBlock, bool acceptsFields,
+                              const CSongInfo& song) {
+    EncoderTagHandOver choice = ChooseEncoderTagHandOver(flags, acceptsBlock, acceptsFields);
+    if (choice == EncoderTagHandOver::Id3v2Block) {
+        QByteArray block;
+        if (BuildId3v2Block(song, block))
+            return Id3v2Block{std::move(block)};
+        choice = ChooseEncoderTagHandOver(flags, false, acceptsFields);
+    }
+    if (choice == EncoderTagHandOver::Fields)
+        return SongFields{song};
+    return NoTagHandOver{};
+}
+
 FileTagWriter ChooseRipTagWriter(TagFlags flags, const QString& outputPath) {
     if (flags.id3v1 && IsMp3Path(outputPath))
         return FileTagWriter::Id3v1Tag;

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include "cd/records.h"
+#include "encode/encode_request.h"
+
 namespace vx {
 
 struct TagFlags {
@@ -22,11 +25,15 @@ struct TagCheckBox {
 // both flags.
 TagFlags TagFlagsFromCheckBoxes(const TagCheckBox& v1, const TagCheckBox& v2);
 
-enum class EncoderTagHandOver { None, Id3v2Block, Fields };
-
 // What the job hands to the encoder while encoding. A block that cannot be built falls
 // back to the fields.
 EncoderTagHandOver ChooseEncoderTagHandOver(TagFlags flags, bool acceptsBlock, bool acceptsFields);
+
+// The tags the encoder gets for a song, in every copy mode and for the open and the
+// whole-file encode alike: ChooseEncoderTagHandOver, where a block that does not build (a
+// song without any value) counts as not accepted.
+EncoderTags ChooseEncoderTags(TagFlags flags, bool acceptsBlock, bool acceptsFields,
+                              const CSongInfo& song);
 
 enum class FileTagWriter { None, Id3v1Tag, Id3Tags, WavInfoBlock };
 

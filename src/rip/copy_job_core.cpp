@@ -154,35 +154,22 @@ uint32_t CopyJobCore::initFader(Output& out) {
     return kStatusOk;
 }
 
-EncoderTagHandOver CopyJobCore::tagHandOver(const CTRACKINFO& t, QByteArray& block) const {
+EncodeRequest CopyJobCore::encodeRequest(const CTRACKINFO& t) const {
     const EncoderHost& host = env_.encoders;
-    const TagFlags flags{save_.id3v1, save_.id3v2};
-    EncoderTagHandOver choice =
-        ChooseEncoderTagHandOver(flags, host.HasInitCompress2(save_.encoderIndex),
-                                 host.HasInitCompress3(save_.encoderIndex));
-    if (choice == EncoderTagHandOver::Id3v2Block && !BuildId3v2Block(t.song, block))
-        choice = ChooseEncoderTagHandOver(flags, false, host.HasInitCompress3(save_.encoderIndex));
-    return choice;
+    EncodeRequest request;
+    request.encoderIndex = save_.encoderIndex;
+    request.basePath = t.outputPath;
+    request.subformat = static_cast<int>(save_.subformatIndex);
+    request.fileFormat = static_cast<int>(save_.fileFormatIndex);
+    request.tags = ChooseEncoderTags(TagFlags{save_.id3v1, save_.id3v2},
+                                     host.HasInitCompress2(save_.encoderIndex),
+                                     host.HasInitCompress3(save_.encoderIndex), t.song);
+    request.stripSilence = save_.stripSilence;
+    return request;
 }
 
 uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
-    EncoderHost& host = env_.encoders;
-    const uint32_t index = save_.encoderIndex;
-    const int sub = static_cast<int>(save_.subformatIndex);
-    const int file = static_cast<int>(save_.fileFormatIndex);
-    QByteArray tag;
-    int r;
-    switch (tagHandOver(t, tag)) {
-    case EncoderTagHandOver::Id3v2Block:
-        r = host.OpenEncoderWithTag(index, t.outputPath, 0, sub, file, tag, &out.encoder);
-        break;
-    case EncoderTagHandOver::Fields:
-        r = host.OpenEncoderWithFields(index, t.outputPath, 0, sub, file, t.song, &out.encoder);
-        break;
-    default:
-        r = host.OpenEncoder(index, t.outputPath, 0, sub, file, &out.encoder);
-    }
-    if (r != 0)
+    if (const int r = env_.encoders.OpenEncoder(encodeRequest(t), &out.encoder); r != 0)
         return StatusFromEncoderOpen(r);
     out.encoderOpen = true;
     return kStatusOk;

@@ -98,8 +98,8 @@ protected:
         std::vector<uint8_t> scratch;
     };
     uint32_t initFader(Output& out);
-    // How the encoder gets the track's tags (the block is filled for Id3v2Block).
-    EncoderTagHandOver tagHandOver(const CTRACKINFO& t, QByteArray& block) const;
+    // The track's encode as every copy mode asks for it, with the tags the encoder gets.
+    EncodeRequest encodeRequest(const CTRACKINFO& t) const;
     uint32_t openEncoder(Output& out, const CTRACKINFO& t);
     uint32_t writeBlock(Output& out, uint8_t* data, size_t bytes); // DSP, fader, sink
     uint32_t writeSilence(Output& out, uint32_t tenths);

@@ -8,7 +8,6 @@
 #include "encode/normalizer.h"
 #include "encode/wave_format.h"
 #include "encode/wave_writer.h"
-#include "metadata/id3_tags.h"
 #include "naming/path_helpers.h"
 #include "rip/job_status.h"
 
@@ -96,26 +95,15 @@ uint32_t TCopyThread::encodeWaveFile(const CTRACKINFO& t, QString& outputName) {
     env_.observer.SetFilterStatus(QStringLiteral("Encoding..."));
     env_.observer.AppendStatus(QString());
     env_.observer.ShowStatusLine(QStringLiteral("Encoding %1...").arg(t.title));
-    EncoderHost& host = env_.encoders;
-    const uint32_t index = save_.encoderIndex;
-    const int sub = static_cast<int>(save_.subformatIndex);
-    const int file = static_cast<int>(save_.fileFormatIndex);
     CopyJobObserver& observer = env_.observer;
-    auto progress = [this, &observer](float percent, intptr_t) {
+    EncodeRequest request = encodeRequest(t);
+    request.progress = [this, &observer](float percent, intptr_t) {
         observer.SetFilterBar(static_cast<int>(percent));
         return !StopRequested();
     };
-    QByteArray tag;
-    int r;
-    if (save_.id3v2 && host.HasInitCompress2(index) && BuildId3v2Block(t.song, tag))
-        r = host.EncodeWaveFileWithTag(index, t.outputPath, 0, sub, file, progress, 0, true,
-                                       &outputName, tag, save_.stripSilence, stop_.get());
-    else if ((save_.id3v1 || save_.id3v2) && host.HasInitCompress3(index))
-        r = host.EncodeWaveFileWithFields(index, t.outputPath, 0, sub, file, progress, 0, true,
-                                          &outputName, t.song, save_.stripSilence, stop_.get());
-    else
-        r = host.EncodeWaveFile(index, t.outputPath, 0, sub, file, progress, 0, true, &outputName,
-                                save_.stripSilence, stop_.get());
+    request.deleteSourceOnFailure = true;
+    request.cancel = stop_.get();
+    const int r = env_.encoders.EncodeWaveFile(request, &outputName);
     return StatusFromWholeFileEncode(r);
 }
 

@@ -7,6 +7,7 @@
 #include "encode/encode_fixtures.h"
 #include "encode/encoder_host.h"
 #include "encode/wav_fixtures.h"
+#include "libs/ffmpeg_decode.h"
 #include "support/temp_home.h"
 
 namespace vx {
@@ -179,6 +180,72 @@ TEST(EncodeWaveFile, TheTagBlockGoesToThePlugin) {
                                            false, nullptr),
               0);
     EXPECT_TRUE(test::ReadFileBytes(output).startsWith(tag));
+}
+
+// The record's tag hand-over goes to the plug-in's matching entry, the same way for an open
+// and for a whole-file encode; one the plug-in has no entry for fails before any output.
+TEST(EncodeRequest, EachTagHandOverReachesTheSameEntryInOpenAndWholeFile) {
+    CSongInfo song;
+    song.title = QStringLiteral("Quiet");
+    song.number = 3;
+    song.album = QStringLiteral("Test Album");
+    const QByteArray block = "ID3-block-bytes";
+    const struct {
+        const char* name;
+        uint32_t encoder;
+        EncoderTags tags;
+        int expected;
+    } rows[] = {
+        {"plain, nothing", kPlain, NoTagHandOver{}, ACD_OK},
+        {"plain, block", kPlain, Id3v2Block{block}, ACD_OK},
+        {"plain, fields", kPlain, SongFields{song}, ACD_INVALID_PARAMETERS},
+        {"flac, nothing", kFlac, NoTagHandOver{}, ACD_OK},
+        {"flac, block", kFlac, Id3v2Block{block}, ACD_INVALID_PARAMETERS},
+        {"flac, fields", kFlac, SongFields{song}, ACD_OK},
+    };
+    const auto pcm = test::TestSignal(4410);
+    for (const auto& row : rows) {
+        for (const bool wholeFile : {false, true}) {
+            const std::string what =
+                std::string(row.name) + (wholeFile ? ", whole file" : ", open");
+            const Source s = source(pcm);
+            EncodeRequest request;
+            request.encoderIndex = row.encoder;
+            request.basePath = s.base;
+            request.tags = row.tags;
+            QString output;
+            int rc;
+            if (wholeFile) {
+                rc = host().EncodeWaveFile(request, &output);
+            } else {
+                EncoderHandle h = nullptr;
+                rc = host().OpenEncoder(request, &h);
+                if (rc == ACD_OK) {
+                    ASSERT_EQ(host().CompressBlock(row.encoder, pcm.data(),
+                                                   static_cast<uint32_t>(pcm.size() * 2), h, false),
+                              0)
+                        << what;
+                    ASSERT_EQ(host().CloseEncoder(row.encoder, true, &output, h), 0) << what;
+                }
+            }
+            ASSERT_EQ(rc, row.expected) << what;
+            if (rc != ACD_OK) {
+                EXPECT_EQ(filesIn(s.folder), QStringList{"track"}) << what;
+                continue;
+            }
+            if (row.encoder == kPlain) {
+                const QByteArray front = std::holds_alternative<Id3v2Block>(row.tags) ? block : "";
+                EXPECT_EQ(test::ReadFileBytes(output), front + test::Pcm(pcm)) << what;
+                continue;
+            }
+            QString title;
+            for (const auto& [key, value] : test::ReadMetadata(output))
+                if (key == QLatin1String("title"))
+                    title = value;
+            EXPECT_EQ(title, std::holds_alternative<SongFields>(row.tags) ? song.title : QString())
+                << what;
+        }
+    }
 }
 
 TEST(CompressBlock, StripSilenceDropsTheEdges) {

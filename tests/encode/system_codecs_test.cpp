@@ -188,6 +188,37 @@ TEST_F(SystemCodecsTest, TheCdFormatMovesTheTemporaryWaveIntoPlace) {
     EXPECT_EQ(steps, (std::vector<float>{0.0f, 100.0f}));
 }
 
+// The system codecs have only the plain open: an open with tags is refused, and a
+// whole-file encode leaves the request's tags out rather than failing the track.
+TEST_F(SystemCodecsTest, TagsInTheRequestAreLeftOutOfTheEncode) {
+    ASSERT_TRUE(
+        codecs.ChooseAcmFormat(*settings, *find(2, QStringLiteral("44,100 Hz, 4 Bit, Stereo"))));
+    CSongInfo song;
+    song.title = QStringLiteral("Quiet");
+    const EncoderTags handOvers[] = {NoTagHandOver{}, SongFields{song},
+                                     Id3v2Block{QByteArray("ID3-block-bytes")}};
+    QByteArray untagged;
+    for (const EncoderTags& tags : handOvers) {
+        folder = test::MakeTempFolder(QStringLiteral("acmtags"));
+        test::WriteCdWave(folder + "track", pcm);
+        EncodeRequest request;
+        request.encoderIndex = kAcmEncoderIndex;
+        request.basePath = folder + "track";
+        request.tags = tags;
+        EncoderHandle h = nullptr;
+        EXPECT_EQ(host.OpenEncoder(request, &h),
+                  std::holds_alternative<NoTagHandOver>(tags) ? ACD_OK : ACD_INVALID_PARAMETERS);
+        host.CloseEncoder(kAcmEncoderIndex, false, nullptr, h);
+        QString output;
+        ASSERT_EQ(host.EncodeWaveFile(request, &output), 0);
+        const QByteArray bytes = test::ReadFileBytes(output);
+        if (untagged.isEmpty())
+            untagged = bytes;
+        EXPECT_EQ(bytes, untagged);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"track.wav"});
+    }
+}
+
 TEST_F(SystemCodecsTest, MpegLayer3IsABareStream) {
     int rc = -1;
     const QString out = encode(*find(0x55, QStringLiteral("128 kbit/s, 44,100 Hz, Stereo")), &rc);

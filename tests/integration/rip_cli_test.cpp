@@ -4,6 +4,8 @@
 #include <csignal>
 #include <thread>
 
+#include "metadata/id3_tags.h"
+#include "metadata/wav_info_block.h"
 #include "rip_fixture.h"
 
 namespace {
@@ -407,6 +409,101 @@ TEST(RipCliTray, EjectOnlyWhenNothingFailed) {
         EXPECT_EQ(readFile(folder + "tray.log"), c.log) << c.faults;
     }
     ASSERT_EQ(Cli({"settings", "set", "b6d", "false"}).exitCode, 0);
+}
+
+} // namespace
+
+namespace {
+
+// What the encoder wrote into a file itself and what the job added after it.
+struct FileTags {
+    QString probed; // every tag ffprobe reads from the file, as it prints them
+    bool id3v2Front = false;
+    bool id3v1Tail = false;
+    int wavInfoBlocks = 0;
+};
+
+FileTags readTags(const QString& path) {
+    using namespace vx;
+    using namespace vx::test;
+    FileTags tags;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return tags;
+    }
+    const QByteArray bytes = f.readAll();
+    tags.id3v2Front = bytes.startsWith("ID3");
+    tags.id3v1Tail = bytes.size() > 128 && bytes.right(128).startsWith("TAG");
+    tags.wavInfoBlocks = int(bytes.count("W3DI"));
+    if (IsWavPath(path)) {
+        // The information block is this program's own: its reader stands in for ffprobe.
+        CSongInfo song;
+        if (ReadWavInfoBlock(path, song))
+            tags.probed = QString("title=%1\nartist=%2\nalbum=%3\nyear=%4\ngenre=%5\ntrack=%6\n")
+                              .arg(song.title, song.artist, song.album, song.year, song.genre)
+                              .arg(song.number);
+        return tags;
+    }
+    tags.probed = RunProgram("ffprobe", {"-v", "error", "-show_entries", "format_tags:stream_tags",
+                                         "-of", "default=noprint_wrappers=1", path})
+                      .out;
+    return tags;
+}
+
+// One decision of the tags for every copy mode: an encoder opened while the disc is read
+// and one that encodes the finished WAV get the same tags, and what the job writes after
+// the encoder neither repeats nor replaces them.
+TEST(RipCliTags, OnTheFlyAndTrackAtOnceTagAlike) {
+    using namespace vx::test;
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    struct Case {
+        const char* encoder;
+        const char* extension;
+        QStringList flags;
+        bool titled, id3v2Front, id3v1Tail;
+        int wavInfoBlocks;
+    };
+    const Case cases[] = {
+        // Plug-ins that take fields: the song's values in the container's own tags.
+        {"flac", ".flac", {"--id3v1", "--id3v2"}, true, false, false, 0},
+        {"flac", ".flac", {"--id3v1", "--no-id3v2"}, true, false, false, 0},
+        {"flac", ".flac", {"--no-id3v1", "--no-id3v2"}, false, false, false, 0},
+        {"vorbis", ".ogg", {"--no-id3v1", "--id3v2"}, true, false, false, 0},
+        // A plug-in that takes the block: ID3v2 in front from the encoder, ID3v1 behind from
+        // the job.
+        {"mp3", ".mp3", {"--id3v1", "--id3v2"}, true, true, true, 0},
+        {"mp3", ".mp3", {"--id3v1", "--no-id3v2"}, true, false, true, 0},
+        {"mp3", ".mp3", {"--no-id3v1", "--id3v2"}, true, true, false, 0},
+        // No tags through the encoder: the job appends the information block, once.
+        {"wav", ".wav", {"--id3v1", "--id3v2"}, true, false, false, 1},
+        {"wav", ".wav", {"--no-id3v1", "--no-id3v2"}, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.encoder) + " " + c.flags.join(' ').toStdString();
+        FileTags byMode[2];
+        const char* const modes[2] = {"on-the-fly", "track-at-once"};
+        for (int m = 0; m < 2; ++m) {
+            const QString out = MakeTempFolder("tags");
+            const CliRun r =
+                Cli(QStringList{"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", c.encoder,
+                                "--cdtext", "--no-freedb", "--tracks", "3", "--year", "1999",
+                                "--genre", "Rock", "--mode", modes[m]} +
+                    c.flags);
+            ASSERT_EQ(r.exitCode, 0) << what << " " << modes[m] << r.err.toStdString();
+            byMode[m] = readTags(out + "03" + c.extension);
+            const FileTags& t = byMode[m];
+            EXPECT_EQ(t.probed.contains("title=Quiet", Qt::CaseInsensitive), c.titled)
+                << what << " " << modes[m] << "\n"
+                << t.probed.toStdString();
+            EXPECT_EQ(t.probed.contains("album=Test Album", Qt::CaseInsensitive), c.titled)
+                << what << " " << modes[m];
+            EXPECT_EQ(t.id3v2Front, c.id3v2Front) << what << " " << modes[m];
+            EXPECT_EQ(t.id3v1Tail, c.id3v1Tail) << what << " " << modes[m];
+            EXPECT_EQ(t.wavInfoBlocks, c.wavInfoBlocks) << what << " " << modes[m];
+        }
+        EXPECT_EQ(byMode[0].probed, byMode[1].probed) << what;
+    }
 }
 
 } // namespace

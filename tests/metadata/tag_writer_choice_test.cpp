@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "metadata/id3_tags.h"
 #include "metadata/tag_writer_choice.h"
 
 namespace {
@@ -40,6 +41,77 @@ TEST(TagWriterChoice, EncoderGetsTheBlockOnlyWithTheVersion2Flag) {
     EXPECT_EQ(vx::ChooseEncoderTagHandOver({false, true}, false, true), H::Fields);
     EXPECT_EQ(vx::ChooseEncoderTagHandOver({true, true}, false, false), H::None);
     EXPECT_EQ(vx::ChooseEncoderTagHandOver({false, false}, true, true), H::None);
+}
+
+// The one decision both copy modes take for the open and the whole-file encode: every
+// combination of the flags, the plug-in's entries and whether the song builds a block.
+TEST(TagWriterChoice, EncoderTagsForEveryFlagEntryAndSong) {
+    using H = vx::EncoderTagHandOver;
+    vx::CSongInfo song;
+    song.title = QStringLiteral("Quiet");
+    song.number = 3;
+    song.artist = QStringLiteral("Test Band");
+    song.album = QStringLiteral("Test Album");
+    const vx::CSongInfo blank; // not one value: no ID3v2 block builds from it
+    const struct {
+        bool v1, v2, acceptsBlock, acceptsFields, blockBuilds;
+        H expected;
+    } rows[] = {
+        // No flag: the encoder gets nothing, whatever it takes.
+        {false, false, false, false, true, H::None},
+        {false, false, false, true, true, H::None},
+        {false, false, true, false, true, H::None},
+        {false, false, true, true, true, H::None},
+        {false, false, false, false, false, H::None},
+        {false, false, false, true, false, H::None},
+        {false, false, true, false, false, H::None},
+        {false, false, true, true, false, H::None},
+        // Version 1 only: never the block; the fields where they are taken.
+        {true, false, false, false, true, H::None},
+        {true, false, false, true, true, H::Fields},
+        {true, false, true, false, true, H::None},
+        {true, false, true, true, true, H::Fields},
+        {true, false, false, false, false, H::None},
+        {true, false, false, true, false, H::Fields},
+        {true, false, true, false, false, H::None},
+        {true, false, true, true, false, H::Fields},
+        // Version 2, with or without version 1: the block when it is taken and builds,
+        // else the fields.
+        {false, true, false, false, true, H::None},
+        {false, true, false, true, true, H::Fields},
+        {false, true, true, false, true, H::Id3v2Block},
+        {false, true, true, true, true, H::Id3v2Block},
+        {false, true, false, false, false, H::None},
+        {false, true, false, true, false, H::Fields},
+        {false, true, true, false, false, H::None},
+        {false, true, true, true, false, H::Fields},
+        {true, true, false, false, true, H::None},
+        {true, true, false, true, true, H::Fields},
+        {true, true, true, false, true, H::Id3v2Block},
+        {true, true, true, true, true, H::Id3v2Block},
+        {true, true, false, false, false, H::None},
+        {true, true, false, true, false, H::Fields},
+        {true, true, true, false, false, H::None},
+        {true, true, true, true, false, H::Fields},
+    };
+    QByteArray expectedBlock;
+    ASSERT_TRUE(vx::BuildId3v2Block(song, expectedBlock));
+    for (const auto& row : rows) {
+        const vx::CSongInfo& given = row.blockBuilds ? song : blank;
+        const vx::EncoderTags tags =
+            vx::ChooseEncoderTags({row.v1, row.v2}, row.acceptsBlock, row.acceptsFields, given);
+        const std::string where = ::testing::PrintToString(std::vector<bool>{
+            row.v1, row.v2, row.acceptsBlock, row.acceptsFields, row.blockBuilds});
+        ASSERT_EQ(vx::HandOverOf(tags), row.expected) << where;
+        if (const auto* block = std::get_if<vx::Id3v2Block>(&tags)) {
+            EXPECT_EQ(block->bytes, expectedBlock) << where;
+        }
+        if (const auto* fields = std::get_if<vx::SongFields>(&tags)) {
+            EXPECT_EQ(fields->song.title, given.title) << where;
+            EXPECT_EQ(fields->song.number, given.number) << where;
+            EXPECT_EQ(fields->song.album, given.album) << where;
+        }
+    }
 }
 
 TEST(TagWriterChoice, FileWritersByPathAndFlags) {
