@@ -140,17 +140,19 @@ void EncoderHost::LoadEncoderPlugins(const std::string& folder, bool wmaAvailabl
         if (table_.size() >= kMaxEncoderPlugins)
             break;
         const std::string path = folder_ + name;
-        void* module = LoadPluginModule(path);
-        if (!module)
+        std::shared_ptr<RuntimeLibrary> library = LoadPluginModule(path);
+        if (!library)
             continue;
-        const PluginEntries e = LookUpPluginEntries(module);
+        const PluginEntries e = LookUpPluginEntries(*library);
         EncoderInfo* info = nullptr;
-        if (!e.Complete() || !e.Initialize(&info) || !info) {
-            UnloadPluginModule(module);
-            continue;
-        }
+        if (!e.Complete() || !e.Initialize(&info) || !info)
+            continue; // unloaded as library goes
+        // Its description and entry points are handed out for as long as the program runs.
+        library->KeepForProcessLife();
+        void* module = library->Handle();
         table_.push_back(ACDIDRIVER{e.InitCompress, e.InitCompress2, e.InitCompress3, e.Compress,
-                                    e.DeinitCompress, e.Configure, info, path, module});
+                                    e.DeinitCompress, e.Configure, info, path, module,
+                                    std::move(library)});
         names_.push_back(name);
     }
 }
@@ -194,11 +196,11 @@ bool EncoderHost::ConfigureEncoder(uint32_t index) {
     ACDIDRIVER& d = table_[index];
     if (d.Configure)
         d.Configure();
-    // A second reference to the same module: it stays loaded for the life of the process.
-    void* module = LoadPluginModule(d.path);
-    if (!module)
+    // A second reference to the same module, which stays loaded for the life of the process.
+    std::shared_ptr<RuntimeLibrary> library = LoadPluginModule(d.path);
+    if (!library)
         return false;
-    const PluginEntries e = LookUpPluginEntries(module);
+    const PluginEntries e = LookUpPluginEntries(*library);
     EncoderInfo* info = nullptr;
     if (!e.Complete() || !e.Initialize(&info) || !info)
         return false;
@@ -325,10 +327,11 @@ bool EncoderHost::CreateEncoderInstance(ACDI& instance, uint32_t index,
         return false;
     instance = ACDI{};
     instance.path = copy;
-    instance.module = LoadPluginModule(copy);
-    if (!instance.module)
+    instance.library = LoadPluginModule(copy);
+    if (!instance.library)
         return false;
-    const PluginEntries e = LookUpPluginEntries(instance.module);
+    instance.module = instance.library->Handle();
+    const PluginEntries e = LookUpPluginEntries(*instance.library);
     instance.InitCompress = e.InitCompress;
     instance.InitCompress2 = e.InitCompress2;
     instance.InitCompress3 = e.InitCompress3;
@@ -339,7 +342,7 @@ bool EncoderHost::CreateEncoderInstance(ACDI& instance, uint32_t index,
 }
 
 void EncoderHost::ReleaseEncoderInstance(ACDI& instance) {
-    UnloadPluginModule(instance.module);
+    instance.library.reset();
     // A copy that was made but would not load goes as well.
     if (!instance.path.empty())
         unlink(instance.path.c_str());

@@ -41,13 +41,15 @@ struct ACDIDRIVER {
     AcdConfigureFn Configure = nullptr;
     EncoderInfo* info = nullptr; // owned by the plug-in
     std::string path;
-    void* module = nullptr;
+    void* module = nullptr; // library's handle, held by `library`
+    std::shared_ptr<RuntimeLibrary> library;
 };
 
 // A private loaded copy of a plug-in (the converter's), separate from the table's.
 struct ACDI {
-    std::string path; // of the temporary copy
-    void* module = nullptr;
+    std::string path;       // of the temporary copy
+    void* module = nullptr; // library's handle, held by `library`
+    std::shared_ptr<RuntimeLibrary> library;
     AcdInitCompressFn InitCompress = nullptr;
     AcdInitCompress2Fn InitCompress2 = nullptr;
     AcdInitCompress3Fn InitCompress3 = nullptr;

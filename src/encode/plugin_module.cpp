@@ -1,15 +1,14 @@
 #include "encode/plugin_module.h"
 
-#include <dlfcn.h>
-
 namespace vx {
 namespace {
 
-template <typename Fn> Fn entry(void* module, const std::string& prefix, const char* name) {
-    return reinterpret_cast<Fn>(dlsym(module, (prefix + name).c_str()));
+template <typename Fn>
+Fn entry(const RuntimeLibrary& module, const std::string& prefix, const char* name) {
+    return reinterpret_cast<Fn>(module.Find(prefix + name));
 }
 
-PluginEntries lookUp(void* module, const std::string& prefix) {
+PluginEntries lookUp(const RuntimeLibrary& module, const std::string& prefix) {
     PluginEntries e;
     e.Initialize = entry<AcdInitializeFn>(module, prefix, "Initialize");
     e.InitCompress = entry<AcdInitCompressFn>(module, prefix, "InitCompress");
@@ -23,21 +22,15 @@ PluginEntries lookUp(void* module, const std::string& prefix) {
 
 } // namespace
 
-PluginEntries LookUpPluginEntries(void* module) {
+PluginEntries LookUpPluginEntries(const RuntimeLibrary& module) {
     PluginEntries e = lookUp(module, "ACD2_");
     if (!e.Initialize && !e.Compress && !e.InitCompress && !e.DeinitCompress)
         e = lookUp(module, "ACDPlugIn_");
     return e;
 }
 
-void* LoadPluginModule(const std::string& path) {
-    // Local symbols: plug-ins built over different libraries never see each other's.
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-void UnloadPluginModule(void* module) {
-    if (module)
-        dlclose(module);
+std::shared_ptr<RuntimeLibrary> LoadPluginModule(const std::string& path) {
+    return RuntimeLibrary::Open(path, nullptr);
 }
 
 } // namespace vx

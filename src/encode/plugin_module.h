@@ -1,9 +1,11 @@
 #pragma once
 // Loading an encoder plug-in library and finding its entry points.
 
+#include <memory>
 #include <string>
 
 #include "encode/acd_abi.h"
+#include "platform/runtime_library.h"
 
 namespace vx {
 
@@ -23,10 +25,9 @@ struct PluginEntries {
 // The "ACD2_" entry points; when none of Initialize, Compress, InitCompress and
 // DeinitCompress exists under those names, the whole set under the "ACDPlugIn_" names
 // ("Configure" keeps its plain name in both).
-PluginEntries LookUpPluginEntries(void* module);
+PluginEntries LookUpPluginEntries(const RuntimeLibrary& module);
 
-// Loads a library by full path; null when it cannot be loaded.
-void* LoadPluginModule(const std::string& path);
-void UnloadPluginModule(void* module);
+// Loads a plug-in by full path; null when it cannot be loaded.
+std::shared_ptr<RuntimeLibrary> LoadPluginModule(const std::string& path);
 
 } // namespace vx

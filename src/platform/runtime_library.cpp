@@ -23,6 +23,12 @@ RuntimeLibrary::~RuntimeLibrary() {
     dlclose(handle_);
 }
 
+void RuntimeLibrary::KeepForProcessLife() {
+    // Reopening what is loaded only adds the flag; the extra reference goes at once.
+    if (void* again = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD | RTLD_NODELETE))
+        dlclose(again);
+}
+
 void* RuntimeLibrary::Find(const std::string& name) const {
     return dlsym(handle_, name.c_str());
 }

@@ -19,6 +19,12 @@ public:
     RuntimeLibrary& operator=(const RuntimeLibrary&) = delete;
 
     const std::string& Path() const { return path_; }
+    // The loader's handle: the same for every RuntimeLibrary of one loaded file.
+    void* Handle() const { return handle_; }
+
+    // Keeps the library mapped after its last RuntimeLibrary goes, until the process ends,
+    // so entry points and records it handed out stay valid.
+    void KeepForProcessLife();
 
     // The entry point, or null when the library has none of that name.
     void* Find(const std::string& name) const;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <filesystem>
 
 #include "cd/cd_library.h"
@@ -58,6 +59,30 @@ TEST(RuntimeLibrary, AMissingOrBrokenFileIsRefusedWithItsPath) {
         std::string error;
         EXPECT_FALSE(vx::RuntimeLibrary::Open(path, &error));
         EXPECT_EQ(error.rfind("cannot load " + path + ": ", 0), 0u) << error;
+    }
+}
+
+// Whether the file is mapped in this process, without loading it.
+bool isLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+TEST(RuntimeLibrary, UnloadsWithItsLastOwnerUnlessKeptForTheProcessLife) {
+    for (const bool keep : {false, true}) {
+        // A copy of its own, so nothing else in the process holds it.
+        const std::string path = folderWith(SECREAD_LIBRARY_NAME, "copy.so") + "copy.so";
+        {
+            std::string error;
+            auto lib = vx::RuntimeLibrary::Open(path, &error);
+            ASSERT_TRUE(lib) << error;
+            EXPECT_TRUE(isLoaded(path));
+            if (keep)
+                lib->KeepForProcessLife();
+        }
+        EXPECT_EQ(isLoaded(path), keep) << (keep ? "kept" : "not kept");
     }
 }
 
