@@ -165,8 +165,9 @@ TEST(WavInfoBlock, WritingNeedsAnExistingWritableFile) {
 
     const QString path = MakeFile("ro.wav", kAudio);
     QFile::setPermissions(path, QFileDevice::ReadOwner);
-    if (!QFile(path).open(QIODevice::WriteOnly)) // root may write anyway
+    if (!QFile(path).open(QIODevice::WriteOnly)) { // root may write anyway
         EXPECT_FALSE(vx::WriteWavInfoBlock(path, SampleSong()));
+    }
 }
 
 TEST(WavInfoBlock, TagWritersSendWavPathsToTheBlock) {
