@@ -75,8 +75,8 @@ TEST(EncodeWaveFile, CancelThroughProgressGives9AndLeavesNoOutput) {
         QString output;
         int calls = 0;
         const int rc = host().EncodeWaveFile(
-            kFlac, s.base, 0, 5, 0, [&](float, intptr_t) { return ++calls < 2; }, 0,
-            deleteSource, &output, false, nullptr);
+            kFlac, s.base, 0, 5, 0, [&](float, intptr_t) { return ++calls < 2; }, 0, deleteSource,
+            &output, false, nullptr);
         EXPECT_EQ(rc, ACD_CANCELLED);
         EXPECT_EQ(calls, 2);
         EXPECT_EQ(filesIn(s.folder), deleteSource ? QStringList() : QStringList{"track"});
@@ -129,9 +129,9 @@ TEST(EncodeWaveFile, AnUncreatableOutputGives2AndKeepsTheSource) {
     ASSERT_TRUE(QDir().mkdir(s.base + ".pcm"));
     for (const uint32_t index : {kPlain, kFlac}) {
         QString output;
-        EXPECT_EQ(host().EncodeWaveFile(index, s.base, 0, 0, 0, {}, 0, false, &output, false,
-                                        nullptr),
-                  ACD_FILE_CREATION_ERROR);
+        EXPECT_EQ(
+            host().EncodeWaveFile(index, s.base, 0, 0, 0, {}, 0, false, &output, false, nullptr),
+            ACD_FILE_CREATION_ERROR);
         EXPECT_TRUE(QFile::exists(s.base));
     }
     EXPECT_EQ(filesIn(s.folder).size(), 3);
@@ -140,8 +140,7 @@ TEST(EncodeWaveFile, AnUncreatableOutputGives2AndKeepsTheSource) {
 TEST(EncodeWaveFile, AnEncoderWriteErrorAbandonsTheOutput) {
     const Source s = source(test::TestSignal(4410));
     QString output;
-    EXPECT_EQ(host().EncodeWaveFile(kPlain, s.base, 0, 1, 0, {}, 0, false, &output, false,
-                                    nullptr),
+    EXPECT_EQ(host().EncodeWaveFile(kPlain, s.base, 0, 1, 0, {}, 0, false, &output, false, nullptr),
               ACD_WRITE_ERROR);
     EXPECT_EQ(filesIn(s.folder), QStringList{"track"});
 }
@@ -168,7 +167,8 @@ TEST(EncodeWaveFile, CreatesTheFoldersAlongTheBasePath) {
     QDir().mkpath(folder + "Artist/Album");
     test::WriteCdWave(base, test::TestSignal(4410));
     QString output;
-    EXPECT_EQ(host().EncodeWaveFile(kFlac, base, 0, 0, 0, {}, 0, false, &output, false, nullptr), 0);
+    EXPECT_EQ(host().EncodeWaveFile(kFlac, base, 0, 0, 0, {}, 0, false, &output, false, nullptr),
+              0);
     EXPECT_EQ(output, base + ".flac");
 }
 
@@ -260,7 +260,8 @@ TEST(CompressBlock, StripSilenceDropsTheEdges) {
     add(500, 3);
     const Source s = source(pcm);
     QString output;
-    ASSERT_EQ(host().EncodeWaveFile(kPlain, s.base, 0, 0, 0, {}, 0, false, &output, true, nullptr), 0);
+    ASSERT_EQ(host().EncodeWaveFile(kPlain, s.base, 0, 0, 0, {}, 0, false, &output, true, nullptr),
+              0);
     const QByteArray out = test::ReadFileBytes(output);
     std::vector<int16_t> expected;
     expected.insert(expected.end(), 20, 5000);
