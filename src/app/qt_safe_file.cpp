@@ -1,8 +1,24 @@
 #include "app/qt_safe_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 
 namespace vx {
+namespace {
+
+// Another program saving holds the lock for milliseconds; one that crashed holding it
+// leaves a lock QLockFile sees as stale.
+constexpr int kLockWaitMs = 10000;
+
+bool failWith(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
 
 std::string LocalFilePath(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -21,6 +37,43 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     if (error)
         *error = ErrorText(failure);
     return false;
+}
+
+bool ReadBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path)) {
+            bytes.clear();
+            return true;
+        }
+        return failWith(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    }
+    QByteArray read = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return failWith(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    if (read.size() > maxBytes)
+        return failWith(error, QStringLiteral("%1 is larger than %2 MiB; it was left as it is")
+                                   .arg(path)
+                                   .arg(maxBytes / (1024 * 1024)));
+    bytes = std::move(read);
+    return true;
+}
+
+bool RewriteFileUnderLock(const QString& path, qint64 maxBytes,
+                          const std::function<bool(QByteArray&)>& change, QString* error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return failWith(error, QStringLiteral("cannot create the folder %1").arg(folder));
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        return failWith(error,
+                        QStringLiteral("%1 is locked by another program; try again").arg(path));
+    QByteArray bytes;
+    if (!ReadBoundedFile(path, maxBytes, bytes, error))
+        return false;
+    if (!change(bytes))
+        return true; // nothing to change
+    return ReplaceFileContents(path, bytes, error);
 }
 
 } // namespace vx

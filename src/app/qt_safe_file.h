@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <string>
 
 #include "platform/safe_file.h"
@@ -14,5 +15,15 @@ QString ErrorText(const FileWriteError& error);
 
 // Replaces the file at path with bytes, or leaves it as it was and says why in error.
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The whole file, at most maxBytes of it; a missing file reads as empty. False, with the
+// reason in error, when it cannot be read or is larger (a file that large is not ours).
+bool ReadBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* error);
+
+// Changes a file that other programs change too: under the lock file path + ".lock",
+// reads it (as ReadBoundedFile), lets change edit the bytes and replaces the file when
+// change returns true. The folder is created when missing.
+bool RewriteFileUnderLock(const QString& path, qint64 maxBytes,
+                          const std::function<bool(QByteArray&)>& change, QString* error);
 
 } // namespace vx

@@ -1,14 +1,10 @@
 #include "app/settings.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QObject>
 #include <cstring>
-#include <optional>
 
 #include "app/qt_safe_file.h"
 #include "app/typed_ini.h"
@@ -16,10 +12,6 @@
 
 namespace vx {
 namespace {
-
-// Another program saving holds the lock for milliseconds; one that crashed holding it
-// leaves a lock QLockFile sees as stale.
-constexpr int kLockWaitMs = 10000;
 
 class SyncEvents : public QObject {
 public:
@@ -37,32 +29,9 @@ private:
 
 // A missing file is an empty one.
 bool readSettingsFile(const QString& path, QVariantMap& values, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path)) {
-            values.clear();
-            return true;
-        }
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = file.read(kMaxSettingsFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    QVariantMap parsed;
-    if (!ParseTypedIni(bytes, parsed)) {
-        if (error)
-            *error = QStringLiteral("%1 is larger than %2 MiB; it was left as it is")
-                         .arg(path)
-                         .arg(kMaxSettingsFileBytes / (1024 * 1024));
-        return false;
-    }
-    values = std::move(parsed);
-    return true;
+    QByteArray bytes;
+    return ReadBoundedFile(path, kMaxSettingsFileBytes, bytes, error) &&
+           ParseTypedIni(bytes, values);
 }
 
 } // namespace
@@ -133,26 +102,23 @@ QString TSettings::SyncError() const {
 }
 
 bool TSettings::syncLocked() {
-    std::optional<QLockFile> fileLock;
-    if (!pending_.isEmpty()) {
-        const QString folder = QFileInfo(path_).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            syncError_ = QStringLiteral("cannot create the folder %1").arg(folder);
-            return false;
-        }
-        fileLock.emplace(path_ + QStringLiteral(".lock"));
-        if (!fileLock->tryLock(kLockWaitMs)) {
-            syncError_ = QStringLiteral("%1 is locked by another program; try again").arg(path_);
-            return false;
-        }
-    }
     QVariantMap merged;
-    if (!readSettingsFile(path_, merged, &syncError_))
-        return false;
-    if (!pending_.isEmpty()) {
-        for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
-            merged.insert(it.key(), it.value());
-        if (!ReplaceFileContents(path_, SerializeTypedIni(merged), &syncError_))
+    if (pending_.isEmpty()) {
+        if (!readSettingsFile(path_, merged, &syncError_))
+            return false;
+    } else {
+        // Another program's changes since our last read stay; ours go over them.
+        const bool saved = RewriteFileUnderLock(
+            path_, kMaxSettingsFileBytes,
+            [&](QByteArray& bytes) {
+                ParseTypedIni(bytes, merged); // bounded by the read: cannot fail
+                for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+                    merged.insert(it.key(), it.value());
+                bytes = SerializeTypedIni(merged);
+                return true;
+            },
+            &syncError_);
+        if (!saved)
             return false;
         pending_.clear();
     }

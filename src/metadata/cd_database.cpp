@@ -1,10 +1,6 @@
 #include "metadata/cd_database.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 
 #include "app/qt_safe_file.h"
 #include "platform/folders.h"
@@ -13,7 +9,6 @@ namespace vx {
 
 namespace {
 
-constexpr int kLockWaitMs = 10000;
 const QString kVariousArtists = QStringLiteral("Various Artists");
 
 bool isLineEnd(char c) {
@@ -77,51 +72,6 @@ void appendMultiLine(QByteArray& out, const QByteArray& key, const QString& text
     const QStringList parts = normalised.split(QLatin1Char('\n'));
     for (qsizetype n = 0; n < parts.size(); ++n)
         out += key + QByteArray::number(n) + '=' + parts[n].toUtf8() + "\r\n";
-}
-
-bool readFile(const QString& path, QByteArray& bytes, QString* error) {
-    QFile file(path);
-    if (!file.exists()) {
-        bytes.clear();
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (file.size() > kMaxCdDatabaseBytes) {
-        if (error)
-            *error = QStringLiteral("%1 is larger than %2 MiB; it was left as it is")
-                         .arg(path)
-                         .arg(kMaxCdDatabaseBytes / (1024 * 1024));
-        return false;
-    }
-    bytes = file.readAll();
-    return true;
-}
-
-// Reads, changes and replaces the file under a lock, so that two programs saving at once
-// cannot drop each other's entries.
-bool rewrite(const QString& path, QString* error, const std::function<bool(QByteArray&)>& change) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        if (error)
-            *error = QStringLiteral("cannot create the folder %1").arg(folder);
-        return false;
-    }
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
-        if (error)
-            *error = QStringLiteral("%1 is locked by another program; try again").arg(path);
-        return false;
-    }
-    QByteArray bytes;
-    if (!readFile(path, bytes, error))
-        return false;
-    if (!change(bytes))
-        return true; // nothing to change
-    return ReplaceFileContents(path, bytes, error);
 }
 
 } // namespace
@@ -262,7 +212,7 @@ void ForEachSection(const QByteArray& file, const DiscEntryCallback& callback) {
 
 bool LoadDiscEntry(CDISCDATA& disc, DiscExtendedData& extended, const QString& path) {
     QByteArray bytes;
-    if (!readFile(path, bytes, nullptr))
+    if (!ReadBoundedFile(path, kMaxCdDatabaseBytes, bytes, nullptr))
         return false;
     for (const cdplayer::SectionRange& range : cdplayer::FindSections(bytes)) {
         const QByteArrayView section =
@@ -278,24 +228,28 @@ bool LoadDiscEntry(CDISCDATA& disc, DiscExtendedData& extended, const QString& p
 
 bool SaveDiscEntry(const CDISCDATA& disc, const DiscExtendedData& extended, QString* error,
                    const QString& path) {
-    return rewrite(path, error, [&](QByteArray& bytes) {
-        cdplayer::RemoveSections(bytes, disc.localId);
-        // A last line without its end would swallow the new header.
-        if (!bytes.isEmpty() && !isLineEnd(bytes.back()))
-            bytes += "\r\n";
-        bytes += cdplayer::FormatSection(disc, extended);
-        return true;
-    });
+    return RewriteFileUnderLock(
+        path, kMaxCdDatabaseBytes,
+        [&](QByteArray& bytes) {
+            cdplayer::RemoveSections(bytes, disc.localId);
+            // A last line without its end would swallow the new header.
+            if (!bytes.isEmpty() && !isLineEnd(bytes.back()))
+                bytes += "\r\n";
+            bytes += cdplayer::FormatSection(disc, extended);
+            return true;
+        },
+        error);
 }
 
 bool DeleteDiscEntry(uint32_t localId, QString* error, const QString& path) {
-    return rewrite(path, error,
-                   [&](QByteArray& bytes) { return cdplayer::RemoveSections(bytes, localId); });
+    return RewriteFileUnderLock(
+        path, kMaxCdDatabaseBytes,
+        [&](QByteArray& bytes) { return cdplayer::RemoveSections(bytes, localId); }, error);
 }
 
 void ForEachDiscEntry(const DiscEntryCallback& callback, const QString& path) {
     QByteArray bytes;
-    if (readFile(path, bytes, nullptr))
+    if (ReadBoundedFile(path, kMaxCdDatabaseBytes, bytes, nullptr))
         cdplayer::ForEachSection(bytes, callback);
 }
 
