@@ -6,35 +6,24 @@
 namespace vx::cli {
 namespace {
 
-QByteArray indented(const QJsonDocument& document) {
-    return document.toJson(QJsonDocument::Indented).trimmed();
-}
-
-void print(const QByteArray& text) {
+void printIndented(const QJsonDocument& document) {
+    const QByteArray text = document.toJson(QJsonDocument::Indented).trimmed();
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
     std::fputc('\n', stdout);
 }
 
 } // namespace
 
-QByteArray JsonText(const QJsonObject& object) {
-    return indented(QJsonDocument(object));
+void PrintJson(const QJsonObject& object) {
+    printIndented(QJsonDocument(object));
 }
 
-QByteArray JsonText(const QJsonArray& array) {
-    return indented(QJsonDocument(array));
+void PrintJson(const QJsonArray& array) {
+    printIndented(QJsonDocument(array));
 }
 
 QByteArray JsonLine(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-void PrintJson(const QJsonObject& object) {
-    print(JsonText(object));
-}
-
-void PrintJson(const QJsonArray& array) {
-    print(JsonText(array));
 }
 
 } // namespace vx::cli

@@ -8,14 +8,11 @@
 
 namespace vx::cli {
 
-// Indented, without a trailing newline.
-QByteArray JsonText(const QJsonObject& object);
-QByteArray JsonText(const QJsonArray& array);
-// One line, no newline: an event of a stream.
-QByteArray JsonLine(const QJsonObject& object);
-
-// JsonText on stdout, ended by a newline.
+// Indented, on stdout, ended by a newline.
 void PrintJson(const QJsonObject& object);
 void PrintJson(const QJsonArray& array);
+
+// One line, no newline: an event of a stream.
+QByteArray JsonLine(const QJsonObject& object);
 
 } // namespace vx::cli

@@ -25,8 +25,7 @@ void TerminalObserver::json(const char* event,
     QJsonObject o{{QStringLiteral("event"), QString::fromLatin1(event)}};
     for (const auto& [k, v] : fields)
         o.insert(QString::fromLatin1(k), v);
-    std::fprintf(out_, "%s\n", JsonLine(o).constData());
-    std::fflush(out_);
+    printEvent(o);
 }
 
 void TerminalObserver::jsonNumbers(const char* event,
@@ -34,7 +33,11 @@ void TerminalObserver::jsonNumbers(const char* event,
     QJsonObject o{{QStringLiteral("event"), QString::fromLatin1(event)}};
     for (const auto& [k, v] : f)
         o.insert(QString::fromLatin1(k), v);
-    std::fprintf(out_, "%s\n", JsonLine(o).constData());
+    printEvent(o);
+}
+
+void TerminalObserver::printEvent(const QJsonObject& event) {
+    std::fprintf(out_, "%s\n", JsonLine(event).constData());
     std::fflush(out_);
 }
 

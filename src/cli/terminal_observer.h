@@ -2,6 +2,7 @@
 // Shows an extraction job on a terminal: a redrawn progress line on a TTY, one line per
 // status otherwise, or one JSON object per event for scripts.
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -34,6 +35,7 @@ public:
 private:
     void json(const char* event, std::initializer_list<std::pair<const char*, QString>> fields);
     void jsonNumbers(const char* event, std::initializer_list<std::pair<const char*, double>> f);
+    void printEvent(const QJsonObject& event);
     void finishLine(); // ends the current status line on the terminal
     void drawBar();
 

@@ -54,4 +54,17 @@ struct EncodeRequest {
     const std::atomic<bool>* cancel = nullptr; // the calling job's flag; may be null
 };
 
+// The request the design's positional entry points stand for.
+inline EncodeRequest MakeEncodeRequest(uint32_t index, const QString& basePath, int format,
+                                       int subformat, int fileFormat, EncoderTags tags) {
+    EncodeRequest request;
+    request.encoderIndex = index;
+    request.basePath = basePath;
+    request.format = format;
+    request.subformat = subformat;
+    request.fileFormat = fileFormat;
+    request.tags = std::move(tags);
+    return request;
+}
+
 } // namespace vx

@@ -30,13 +30,8 @@ EncodeRequest wholeFileRequest(uint32_t index, const QString& basePath, int form
                                intptr_t progressValue, bool deleteSourceOnFailure,
                                bool stripSilence, const std::atomic<bool>* cancel,
                                EncoderTags tags) {
-    EncodeRequest request;
-    request.encoderIndex = index;
-    request.basePath = basePath;
-    request.format = format;
-    request.subformat = subformat;
-    request.fileFormat = fileFormat;
-    request.tags = std::move(tags);
+    EncodeRequest request =
+        MakeEncodeRequest(index, basePath, format, subformat, fileFormat, std::move(tags));
     request.stripSilence = stripSilence;
     request.progress = progress;
     request.progressValue = progressValue;
@@ -87,16 +82,6 @@ int EncoderHost::EncodeWaveFileWithFields(uint32_t index, const QString& basePat
                                            progressValue, deleteSourceOnFailure, stripSilence,
                                            cancel, SongFields{song}),
                           outputName);
-}
-
-int EncoderHost::EncodeWaveFileWith(uint32_t index, const QString& basePath,
-                                    const EncoderOpen& open, const EncodeProgress& progress,
-                                    intptr_t progressValue, bool deleteSourceOnFailure,
-                                    QString* outputName, bool stripSilence,
-                                    const std::atomic<bool>* cancel) {
-    return EncodeWaveFileWith(wholeFileRequest(index, basePath, 0, 0, 0, progress, progressValue,
-                                               deleteSourceOnFailure, stripSilence, cancel, {}),
-                              open, outputName);
 }
 
 int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderOpen& open,

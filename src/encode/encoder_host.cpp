@@ -56,18 +56,6 @@ bool copyExclusive(const std::string& from, const std::string& to) {
     return ok;
 }
 
-EncodeRequest openRequest(uint32_t index, const QString& basePath, int format, int subformat,
-                          int fileFormat, EncoderTags tags) {
-    EncodeRequest request;
-    request.encoderIndex = index;
-    request.basePath = basePath;
-    request.format = format;
-    request.subformat = subformat;
-    request.fileFormat = fileFormat;
-    request.tags = std::move(tags);
-    return request;
-}
-
 } // namespace
 
 std::vector<std::string> EncoderPluginFileNames() {
@@ -254,21 +242,23 @@ int EncoderHost::OpenEncoder(const EncodeRequest& request, EncoderHandle* handle
 
 int EncoderHost::OpenEncoder(uint32_t index, const QString& basePath, int format, int subformat,
                              int fileFormat, EncoderHandle* handle) {
-    return OpenEncoder(openRequest(index, basePath, format, subformat, fileFormat, {}), handle);
+    return OpenEncoder(MakeEncodeRequest(index, basePath, format, subformat, fileFormat, {}),
+                       handle);
 }
 
 int EncoderHost::OpenEncoderWithTag(uint32_t index, const QString& basePath, int format,
                                     int subformat, int fileFormat, const QByteArray& tag,
                                     EncoderHandle* handle) {
-    return OpenEncoder(openRequest(index, basePath, format, subformat, fileFormat, Id3v2Block{tag}),
-                       handle);
+    return OpenEncoder(
+        MakeEncodeRequest(index, basePath, format, subformat, fileFormat, Id3v2Block{tag}), handle);
 }
 
 int EncoderHost::OpenEncoderWithFields(uint32_t index, const QString& basePath, int format,
                                        int subformat, int fileFormat, const CSongInfo& song,
                                        EncoderHandle* handle) {
     return OpenEncoder(
-        openRequest(index, basePath, format, subformat, fileFormat, SongFields{song}), handle);
+        MakeEncodeRequest(index, basePath, format, subformat, fileFormat, SongFields{song}),
+        handle);
 }
 
 int EncoderHost::compress(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle) {

@@ -140,10 +140,6 @@ public:
     // encoder for the formats it converts.
     int EncodeWaveFileWith(const EncodeRequest& request, const EncoderOpen& open,
                            QString* outputName);
-    int EncodeWaveFileWith(uint32_t index, const QString& basePath, const EncoderOpen& open,
-                           const EncodeProgress& progress, intptr_t progressValue,
-                           bool deleteSourceOnFailure, QString* outputName, bool stripSilence,
-                           const std::atomic<bool>* cancel);
 
 private:
     const ACDIDRIVER* slot(uint32_t index) const;

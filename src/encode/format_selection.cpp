@@ -25,6 +25,22 @@ int count(const QStringList& list) {
     return static_cast<int>(list.size());
 }
 
+// Runs the encoder's own settings; the subformat stays chosen when the encoder still offers
+// it afterwards.
+template <typename Selection>
+bool configureKeepingSubformat(Selection& selection, EncoderHost& host, int encoder,
+                               int subformat) {
+    const uint32_t index = static_cast<uint32_t>(encoder);
+    if (!host.HasConfigure(index))
+        return true;
+    if (!host.ConfigureEncoder(index))
+        return false;
+    selection.SelectEncoder(encoder);
+    if (subformat < count(SubformatNames(host, index)))
+        selection.SelectSubformat(subformat);
+    return true;
+}
+
 } // namespace
 
 QStringList EncoderNames(const EncoderHost& host) {
@@ -119,16 +135,7 @@ void RipperFormatSelection::SelectTab(FormatTab tab) {
 }
 
 bool RipperFormatSelection::Configure(EncoderHost& host) {
-    const uint32_t encoder = static_cast<uint32_t>(encoder_);
-    if (!host.HasConfigure(encoder))
-        return true;
-    const int keep = subformat_;
-    if (!host.ConfigureEncoder(encoder))
-        return false;
-    SelectEncoder(encoder_);
-    if (keep < count(SubformatNames(host, encoder)))
-        SelectSubformat(keep);
-    return true;
+    return configureKeepingSubformat(*this, host, encoder_, subformat_);
 }
 
 FileFormatInfo RipperFormatSelection::CurrentFileFormat(bool* exists) const {
@@ -221,16 +228,7 @@ void ConverterFormatSelection::SelectSubformat(int item) {
 }
 
 bool ConverterFormatSelection::Configure(EncoderHost& host) {
-    const uint32_t encoder = static_cast<uint32_t>(encoder_);
-    if (!host.HasConfigure(encoder))
-        return true;
-    const int keep = subformat_;
-    if (!host.ConfigureEncoder(encoder))
-        return false;
-    SelectEncoder(encoder_);
-    if (keep < count(SubformatNames(host, encoder)))
-        SelectSubformat(keep);
-    return true;
+    return configureKeepingSubformat(*this, host, encoder_, subformat_);
 }
 
 bool ConverterFormatSelection::OutputFolderEnabled() const {

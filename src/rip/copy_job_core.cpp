@@ -156,14 +156,12 @@ uint32_t CopyJobCore::initFader(Output& out) {
 
 EncodeRequest CopyJobCore::encodeRequest(const CTRACKINFO& t) const {
     const EncoderHost& host = env_.encoders;
-    EncodeRequest request;
-    request.encoderIndex = save_.encoderIndex;
-    request.basePath = t.outputPath;
-    request.subformat = static_cast<int>(save_.subformatIndex);
-    request.fileFormat = static_cast<int>(save_.fileFormatIndex);
-    request.tags = ChooseEncoderTags(TagFlags{save_.id3v1, save_.id3v2},
-                                     host.HasInitCompress2(save_.encoderIndex),
-                                     host.HasInitCompress3(save_.encoderIndex), t.song);
+    const uint32_t index = save_.encoderIndex;
+    EncodeRequest request = MakeEncodeRequest(
+        index, t.outputPath, 0, static_cast<int>(save_.subformatIndex),
+        static_cast<int>(save_.fileFormatIndex),
+        ChooseEncoderTags(TagFlags{save_.id3v1, save_.id3v2}, host.HasInitCompress2(index),
+                          host.HasInitCompress3(index), t.song));
     request.stripSilence = save_.stripSilence;
     return request;
 }
