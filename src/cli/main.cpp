@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_command.h"
+#include "platform/process_signals.h"
 
 using namespace vx::cli;
 
@@ -23,6 +24,7 @@ void printUsage(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vx::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexcord-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VEXCORD_VERSION));

@@ -39,7 +39,7 @@ inline EncoderTagHandOver HandOverOf(const EncoderTags& tags) {
 
 struct EncodeRequest {
     uint32_t encoderIndex = 0;
-    // The output path without its extension; a whole-file encode reads its WAV from here.
+    // The output path without its extension.
     QString basePath;
     int format = 0;
     int subformat = 0;
@@ -48,6 +48,12 @@ struct EncodeRequest {
     bool stripSilence = false;
 
     // Whole-file encodes only.
+    // The WAV to encode; empty: basePath itself.
+    QString sourcePath;
+    // Zero bytes sent before and after the file's audio, past the silence filter: inserted
+    // silence is wanted even where silence is stripped.
+    uint32_t leadingZeroBytes = 0;
+    uint32_t trailingZeroBytes = 0;
     EncodeProgress progress;
     intptr_t progressValue = 0;
     bool deleteSourceOnFailure = false;
@@ -65,6 +71,15 @@ inline EncodeRequest MakeEncodeRequest(uint32_t index, const QString& basePath, 
     request.fileFormat = fileFormat;
     request.tags = std::move(tags);
     return request;
+}
+
+} // namespace vx
+
+namespace vx {
+
+// The WAV a whole-file encode reads.
+inline const QString& EncodeSource(const EncodeRequest& request) {
+    return request.sourcePath.isEmpty() ? request.basePath : request.sourcePath;
 }
 
 } // namespace vx

@@ -1,6 +1,8 @@
 // Whole-file encoding: the temporary WAV of a track through an encoder, in 32 KiB blocks.
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -88,12 +90,13 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
                                     QString* outputName) {
     const uint32_t index = request.encoderIndex;
     const QString& basePath = request.basePath;
+    const QString& sourcePath = EncodeSource(request);
     const bool deleteSourceOnFailure = request.deleteSourceOnFailure;
     const std::atomic<bool>* cancel = request.cancel;
-    const QByteArray source = QFile::encodeName(basePath);
+    const QByteArray source = QFile::encodeName(sourcePath);
     auto deleteSourceIfAsked = [&] {
         if (deleteSourceOnFailure)
-            QFile::remove(basePath);
+            QFile::remove(sourcePath);
     };
     CreateFolderPath(basePath);
 
@@ -124,6 +127,24 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
         return ACD_OUT_OF_MEMORY;
     }
 
+    // Inserted silence bypasses the filter, so stripping silence cannot remove it.
+    const auto sendZeros = [&](uint32_t bytes) {
+        std::memset(buffer.get(), 0, kWaveFileBlockSize);
+        for (uint32_t left = bytes; left > 0;) {
+            const uint32_t n = std::min<uint32_t>(left, kWaveFileBlockSize);
+            if (const int rc = CompressBlock(index, buffer.get(), n, handle, false))
+                return rc;
+            left -= n;
+        }
+        return int(ACD_OK);
+    };
+    if (const int rc = sendZeros(request.leadingZeroBytes)) {
+        reader.reset();
+        deleteSourceIfAsked();
+        CloseEncoder(index, false, nullptr, handle);
+        return rc;
+    }
+
     const uint32_t length = reader->GetLength();
     uint32_t done = 0;
     try {
@@ -134,11 +155,10 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
             const int rc = CompressBlock(index, buffer.get(), n, handle, request.stripSilence);
             const bool cancelled = cancel && cancel->load();
             if (rc != ACD_OK || cancelled) {
-                // Stopped by the job's own flag: it reports the cancellation itself.
                 reader.reset();
                 deleteSourceIfAsked();
                 CloseEncoder(index, false, nullptr, handle);
-                return rc;
+                return rc != ACD_OK ? rc : ACD_CANCELLED;
             }
             done += n;
             if (request.progress && !request.progress(static_cast<float>(done) / length * 100.0f,
@@ -156,12 +176,22 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
         return e.code == 2 ? ACD_SOURCE_READ_ERROR : ACD_ENCODER_ERROR;
     }
 
+    reader.reset();
+    if (const int rc = sendZeros(request.trailingZeroBytes)) {
+        deleteSourceIfAsked();
+        CloseEncoder(index, false, nullptr, handle);
+        return rc;
+    }
+    if (cancel && cancel->load()) {
+        deleteSourceIfAsked();
+        CloseEncoder(index, false, nullptr, handle);
+        return ACD_CANCELLED;
+    }
     // The source goes only once the output is safely complete: a failed close must not
     // lose the track.
-    reader.reset();
     const int rc = CloseEncoder(index, true, outputName, handle);
     if (rc == ACD_OK || deleteSourceOnFailure)
-        QFile::remove(basePath);
+        QFile::remove(sourcePath);
     return rc;
 }
 

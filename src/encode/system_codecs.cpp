@@ -100,15 +100,17 @@ int SystemCodecs::EncodeWholeFile(EncoderHost& host, const EncodeRequest& reques
     const QString output = basePath + QString::fromLatin1(container.extension);
     if (outputName)
         *outputName = output;
-    if (IsCdFormat(format) && container.riff) {
+    const bool untouched =
+        !request.stripSilence && !request.leadingZeroBytes && !request.trailingZeroBytes;
+    if (IsCdFormat(format) && container.riff && untouched) {
         // The temporary WAV already is the output.
         if (request.progress)
             request.progress(0.0f, request.progressValue);
         // Moved like any other output: synced, keeping an older file's mode, never half there.
-        if (!MoveFileIntoPlace(QFile::encodeName(basePath).toStdString(),
+        if (!MoveFileIntoPlace(QFile::encodeName(EncodeSource(request)).toStdString(),
                                QFile::encodeName(output).toStdString())) {
             if (request.deleteSourceOnFailure)
-                QFile::remove(basePath);
+                QFile::remove(EncodeSource(request));
             return ACD_MOVE_ERROR;
         }
         if (request.progress)

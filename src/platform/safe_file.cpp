@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -94,6 +96,17 @@ Failure modeFor(const std::string& target, mode_t& mode) {
     return {};
 }
 
+// Whether name is one of our temporary names for target's base name: ".<base>.XXXXXX.part",
+// or the short form used when that would be too long.
+bool isTempNameFor(const std::string& name, const std::string& base) {
+    const size_t unique = kUniqueBytes + kTempSuffixBytes;
+    if (name.size() <= unique ||
+        name.compare(name.size() - kTempSuffixBytes, kTempSuffixBytes, kTempSuffix) != 0)
+        return false;
+    const std::string stem = name.substr(0, name.size() - unique);
+    return stem == "." + base + "." || stem == ".vx-";
+}
+
 std::string tempPattern(const std::string& target) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -150,6 +163,37 @@ bool SafeFile::fail(const char* step, int code) {
     return false;
 }
 
+void RemoveStaleTemporaries(const std::string& finalPath) {
+    const size_t slash = finalPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
+    if (base.empty())
+        return;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTempNameFor(name, base))
+            continue;
+        const int fd =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {
+        }, named{};
+        // Every writer holds its temporary file locked; an unlocked one lost its writer.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            ::unlinkat(dirFd, name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 bool SafeFile::Create(const std::string& finalPath) {
     Discard();
     error_ = {};
@@ -159,14 +203,31 @@ bool SafeFile::Create(const std::string& finalPath) {
     mode_t mode = 0;
     if (Failure f = modeFor(target_, mode))
         return fail(f.step, f.code);
+    RemoveStaleTemporaries(target_);
     const std::string pattern = tempPattern(target_);
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkostemps(name.data(), kTempSuffixBytes, O_CLOEXEC);
-    if (fd < 0)
-        return fail("creating a temporary file beside it", errno);
-    fd_ = fd;
-    temp_ = name.data();
+    for (int attempt = 0;; ++attempt) {
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemps(name.data(), kTempSuffixBytes, O_CLOEXEC);
+        if (fd < 0)
+            return fail("creating a temporary file beside it", errno);
+        fd_ = fd;
+        temp_ = name.data();
+        if (::flock(fd_, LOCK_EX) != 0)
+            return fail("locking the temporary file", errno);
+        // Another writer's clean-up may have taken the file between its creation and the
+        // lock: then it is gone from the folder, and a new one is made.
+        struct stat held {
+        }, named{};
+        if (::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
+            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            break;
+        ::close(fd_);
+        fd_ = -1;
+        temp_.clear();
+        if (attempt == 3)
+            return fail("creating a temporary file beside it", EAGAIN);
+    }
     if (::fchmod(fd_, mode) != 0)
         return fail("setting the new file's permissions", errno);
     return true;

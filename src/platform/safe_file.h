@@ -3,6 +3,9 @@
 // whole: the bytes go to a temporary file in the same folder, reach the disk, and the
 // temporary file is renamed over the target; then the folder itself is flushed.
 //
+// Temporary files are named ".<name>.XXXXXX.part" (".vx-XXXXXX.part" for names near the
+// length limit) and stay locked (flock) while their writer lives.
+//
 // The new file takes the old one's permission bits, or 0666 less the umask when there was
 // none. A target that is a symbolic link stays one: the file it names is replaced.
 
@@ -23,6 +26,11 @@ struct FileWriteError {
 
     bool DiskFull() const { return IsDiskFullError(code); }
 };
+
+// Removes the temporary files that writers of finalPath left behind when they died (killed,
+// crashed, the power gone). A live writer keeps its temporary file locked, so only dead
+// writers' files go. SafeFile::Create does this for its target.
+void RemoveStaleTemporaries(const std::string& finalPath);
 
 // One file being written. Destroying it without Commit removes the temporary file, so an
 // abandoned or failed write leaves the target as it was. Any failure also removes it at

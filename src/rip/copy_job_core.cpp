@@ -98,11 +98,14 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, const CTRACKINFO&
 void CopyJobCore::finishJob() {
     env_.observer.ShowProgress({100, 100});
     env_.observer.SetFilterStatus(QString());
-    env_.observer.JobDone(JobDoneLine(succeeded_, failed_, skips_, syncFailures_));
+    // A stopped job did not do what was asked, whatever its finished tracks say.
+    env_.observer.JobDone(StopRequested()
+                              ? JobCancelledLine(succeeded_, skips_, syncFailures_)
+                              : JobDoneLine(succeeded_, failed_, skips_, syncFailures_));
     env_.drive.UnlockTray();
     if (env_.sound && env_.settings.Read(codes::PlaySound))
         env_.sound->Play(env_.settings.Read(codes::SoundFile));
-    if (env_.settings.Read(codes::EjectWhenDone) && failed_ == 0)
+    if (env_.settings.Read(codes::EjectWhenDone) && failed_ == 0 && !StopRequested())
         env_.drive.Eject();
     if (save_.busyFlag)
         save_.busyFlag->store(false);
@@ -173,7 +176,7 @@ uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
     return kStatusOk;
 }
 
-uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes) {
+uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes, bool filter) {
     if (out.trackAtOnce) {
         try {
             out.wave->WriteData(data, static_cast<unsigned>(bytes));
@@ -187,8 +190,9 @@ uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes) {
         ScaleBlock(out.scratch.data(), bytes / 2, out.gain);
         data = out.scratch.data();
     }
-    const int r = env_.encoders.CompressBlock(
-        save_.encoderIndex, data, static_cast<uint32_t>(bytes), out.encoder, save_.stripSilence);
+    const int r =
+        env_.encoders.CompressBlock(save_.encoderIndex, data, static_cast<uint32_t>(bytes),
+                                    out.encoder, save_.stripSilence && filter);
     return StatusFromEncoderWrite(r);
 }
 
@@ -217,8 +221,10 @@ uint32_t CopyJobCore::writeBlock(Output& out, uint8_t* data, size_t bytes) {
 
 uint32_t CopyJobCore::writeSilence(Output& out, uint32_t tenths) {
     static const std::vector<uint8_t> zeros(kSilenceBlockBytes, 0);
+    if (out.trackAtOnce)
+        return kStatusOk; // the encode inserts it (encodeRequest), past the silence filter
     for (uint32_t i = 0; i < std::min(tenths, kMaxSilenceBlocks); ++i)
-        if (uint32_t r = sink(out, zeros.data(), zeros.size()))
+        if (uint32_t r = sink(out, zeros.data(), zeros.size(), false))
             return r;
     return kStatusOk;
 }
@@ -284,6 +290,30 @@ uint32_t CopyJobCore::closeEncoder(Output& out, QString& outputName) {
     const int r = env_.encoders.CloseEncoder(save_.encoderIndex, true, &outputName, out.encoder);
     // A file that could not be finished (its last bytes not written) is no success.
     return StatusFromEncoderWrite(r);
+}
+
+uint32_t CopyJobCore::cancelFinishedOutput(const QString& outputName) {
+    if (!outputName.isEmpty())
+        QFile::remove(outputName);
+    return kStatusCancelled;
+}
+
+uint32_t CopyJobCore::finishOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps,
+                                   bool playlistLine) {
+    if (StopRequested())
+        return cancelFinishedOutput(outputName);
+    if (uint32_t r = tagOutput(t, outputName, showSteps))
+        return r;
+    if (StopRequested())
+        return cancelFinishedOutput(outputName);
+    const uint32_t r = runCommand(t, outputName);
+    if (r == kStatusCancelled || StopRequested())
+        return cancelFinishedOutput(outputName);
+    if (r)
+        return r;
+    if (playlistLine)
+        appendPlaylist(outputName);
+    return kStatusOk;
 }
 
 uint32_t CopyJobCore::tagOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps) {

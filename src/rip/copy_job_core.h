@@ -19,6 +19,7 @@
 #include "encode/fader.h"
 #include "encode/wave_writer.h"
 #include "metadata/tag_writer_choice.h"
+#include "platform/safe_file.h"
 #include "rip/copy_job_observer.h"
 #include "rip/rip_setup.h"
 
@@ -96,6 +97,9 @@ protected:
         bool scale = false; // on-the-fly normalising: scale by gain
         double gain = 1.0;
         std::vector<uint8_t> scratch;
+        // Track-at-once: holds the name of the WAV the track goes to before it is encoded,
+        // a temporary name beside the output that no user file has; gone with the Output.
+        std::unique_ptr<SafeFile> wavFile;
     };
     uint32_t initFader(Output& out);
     // The track's encode as every copy mode asks for it, with the tags the encoder gets.
@@ -110,14 +114,21 @@ protected:
                             double trackBase);
     uint32_t failTrack(Output& out, uint32_t status); // abandon, stop reading, status
     uint32_t finishFader(Output& out);
-    uint32_t sink(Output& out, const uint8_t* data, size_t bytes); // encoder or WAV
-    void abandonOutput(Output& out);                               // encoder or WAV gone
+    // Into the encoder or the WAV; filter = false keeps inserted silence from the silence
+    // filter.
+    uint32_t sink(Output& out, const uint8_t* data, size_t bytes, bool filter = true);
+    void abandonOutput(Output& out); // encoder or WAV gone
     uint32_t closeEncoder(Output& out, QString& outputName);
 
     // --- after the audio
+    // Tags, command and playlist line of a finished file. A stop request at any step takes
+    // the file away again: a cancelled track leaves nothing.
+    uint32_t finishOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps,
+                          bool playlistLine);
     uint32_t tagOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps);
     uint32_t runCommand(const CTRACKINFO& t, const QString& outputName);
     void appendPlaylist(const QString& outputName);
+    uint32_t cancelFinishedOutput(const QString& outputName);
 
     // --- progress
     void resetTrackClock();

@@ -27,7 +27,7 @@ void TCopyThread::Execute() {
         const double before = jobDone_;
         const uint32_t status = ExtractTrack(t);
         endTrack(status, before, t);
-        if (IsFatalStatus(status))
+        if (IsFatalStatus(status) || StopRequested())
             break;
     }
     finishJob();
@@ -70,11 +70,11 @@ uint32_t TCopyThread::scanPeak(Output& out, uint32_t start, uint32_t end) {
     return kStatusOk;
 }
 
-uint32_t TCopyThread::normalizeWaveFile(Output& out, const CTRACKINFO& t) {
+uint32_t TCopyThread::normalizeWaveFile(Output& out) {
     env_.observer.SetFilterStatus(QStringLiteral("Normalizing..."));
     env_.observer.SetCancelEnabled(false);
     try {
-        CNormalizer normalizer(t.outputPath.toUtf8().constData(),
+        CNormalizer normalizer(out.wavFile->TempPath().c_str(),
                                static_cast<int>(save_.normalizePercent));
         normalizer.SetPeak(out.peak);
         normalizer.Normalize([&](int percent) {
@@ -84,14 +84,14 @@ uint32_t TCopyThread::normalizeWaveFile(Output& out, const CTRACKINFO& t) {
         env_.observer.SetFilterBar(out.level);
     } catch (const XNormalizer& e) {
         env_.observer.SetCancelEnabled(true);
-        QFile::remove(t.outputPath);
+        out.wavFile.reset();
         return StatusFromNormalizer(e.code);
     }
     env_.observer.SetCancelEnabled(true);
     return kStatusOk;
 }
 
-uint32_t TCopyThread::encodeWaveFile(const CTRACKINFO& t, QString& outputName) {
+uint32_t TCopyThread::encodeWaveFile(const Output& out, const CTRACKINFO& t, QString& outputName) {
     env_.observer.SetFilterStatus(QStringLiteral("Encoding..."));
     env_.observer.AppendStatus(QString());
     env_.observer.ShowStatusLine(QStringLiteral("Encoding %1...").arg(t.title));
@@ -101,6 +101,12 @@ uint32_t TCopyThread::encodeWaveFile(const CTRACKINFO& t, QString& outputName) {
         observer.SetFilterBar(static_cast<int>(percent));
         return !StopRequested();
     };
+    request.sourcePath = QFile::decodeName(out.wavFile->TempPath().c_str());
+    const auto silenceBytes = [](bool on, uint32_t tenths) {
+        return on ? std::min(tenths, kMaxSilenceBlocks) * kSilenceBlockBytes : 0u;
+    };
+    request.leadingZeroBytes = silenceBytes(save_.keepLeading, save_.leadingSilence);
+    request.trailingZeroBytes = silenceBytes(save_.keepTrailing, save_.trailingSilence);
     request.deleteSourceOnFailure = true;
     request.cancel = stop_.get();
     const int r = env_.encoders.EncodeWaveFile(request, &outputName);
@@ -127,8 +133,13 @@ uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
         CreateFolderPath(t.outputPath);
 
     if (out.trackAtOnce) {
+        out.wavFile = std::make_unique<SafeFile>();
+        if (!out.wavFile->Create(QFile::encodeName(t.outputPath + extension_).toStdString())) {
+            stopReading();
+            return kStatusFileCreationError;
+        }
         try {
-            out.wave = std::make_unique<CWaveWriter>(t.outputPath.toUtf8().constData(), true);
+            out.wave = std::make_unique<CWaveWriter>(out.wavFile->TempPath().c_str(), true);
             const tWAVEFORMATEX format = CdAudioFormat();
             out.wave->WriteHeader(&format);
         } catch (const XWaveWriter& e) {
@@ -176,21 +187,19 @@ uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
             return StatusFromWaveWriter(e.code);
         }
         out.wave.reset();
+        if (StopRequested())
+            return kStatusCancelled;
         if (save_.normalize)
-            if (uint32_t r = normalizeWaveFile(out, t))
+            if (uint32_t r = normalizeWaveFile(out))
                 return r;
-        if (uint32_t r = encodeWaveFile(t, outputName))
+        if (StopRequested())
+            return kStatusCancelled;
+        if (uint32_t r = encodeWaveFile(out, t, outputName))
             return r;
     } else if (uint32_t r = closeEncoder(out, outputName)) {
         return r;
     }
-
-    if (uint32_t r = tagOutput(t, outputName, out.trackAtOnce))
-        return r;
-    if (uint32_t r = runCommand(t, outputName))
-        return r;
-    appendPlaylist(outputName);
-    return kStatusOk;
+    return finishOutput(t, outputName, out.trackAtOnce, true);
 }
 
 } // namespace vx

@@ -17,8 +17,8 @@ protected:
 private:
     uint32_t ExtractTrack(CTRACKINFO& t);
     uint32_t scanPeak(Output& out, uint32_t start, uint32_t end);
-    uint32_t encodeWaveFile(const CTRACKINFO& t, QString& outputName);
-    uint32_t normalizeWaveFile(Output& out, const CTRACKINFO& t);
+    uint32_t encodeWaveFile(const Output& out, const CTRACKINFO& t, QString& outputName);
+    uint32_t normalizeWaveFile(Output& out);
 };
 
 } // namespace vx

@@ -35,6 +35,11 @@ void TCopyThread2::Execute() {
         announceTrack(t, &t == first);
         const double before = jobDone_;
         const uint32_t status = ExtractTrack(t, &t == first, &t == last);
+        if (status != kStatusOk) {
+            // The tracks before it went into the same file, which is now lost.
+            failed_ += succeeded_;
+            succeeded_ = 0;
+        }
         endTrack(status, before, t);
         if (status != kStatusOk)
             break;
@@ -80,13 +85,9 @@ uint32_t TCopyThread2::ExtractTrack(CTRACKINFO& t, bool first, bool last) {
         }
     }
     stopReading();
-    if (last) {
-        if (uint32_t r = tagOutput(t, outputName, false))
-            return r;
-        if (uint32_t r = runCommand(t, outputName))
-            return r;
-    }
-    return kStatusOk;
+    if (last)
+        return finishOutput(t, outputName, false, false);
+    return StopRequested() ? failTrack(out, kStatusCancelled) : kStatusOk;
 }
 
 } // namespace vx

@@ -95,19 +95,18 @@ template <size_t N> uint32_t mapResult(const uint32_t (&table)[N], int r, uint32
 
 } // namespace
 
+// A full disk reads the same whichever part of the program hit it: an encoder's write error
+// gets the job's own write-error status.
 uint32_t StatusFromEncoderOpen(int result) {
-    static constexpr uint32_t kMap[] = {kStatusOk,
-                                        kStatusEncoderInvalidParameters,
-                                        kStatusEncoderFileCreationError,
-                                        kStatusEncoderWriteError,
-                                        kStatusEncoderDriverError,
-                                        kStatusEncoderMemory};
+    static constexpr uint32_t kMap[] = {
+        kStatusOk,         kStatusEncoderInvalidParameters, kStatusEncoderFileCreationError,
+        kStatusWriteError, kStatusEncoderDriverError,       kStatusEncoderMemory};
     return mapResult(kMap, result, kStatusUndefinedError);
 }
 
 uint32_t StatusFromEncoderWrite(int result) {
     static constexpr uint32_t kMap[] = {kStatusOk, kStatusUndefinedError, kStatusUndefinedError,
-                                        kStatusEncoderWriteError, kStatusEncoderDriverError};
+                                        kStatusWriteError, kStatusEncoderDriverError};
     return mapResult(kMap, result, kStatusUndefinedError);
 }
 
@@ -115,7 +114,7 @@ uint32_t StatusFromWholeFileEncode(int result) {
     static constexpr uint32_t kMap[] = {kStatusOk,
                                         kStatusEncoderInvalidParameters,
                                         kStatusEncoderFileCreationError,
-                                        kStatusEncoderWriteError,
+                                        kStatusWriteError,
                                         kStatusEncoderOther,
                                         kStatusEncoderMemory,
                                         kStatusEncoderSourceOpen,
@@ -142,11 +141,9 @@ uint32_t StatusFromWaveWriter(int code) {
     }
 }
 
-QString JobDoneLine(uint32_t succeeded, uint32_t failed, uint32_t skips, uint32_t syncFailures) {
-    QString line = failed ? QString::asprintf("Done, %u track(s) were successfully extracted, "
-                                              "%u failed",
-                                              succeeded, failed)
-                          : QStringLiteral("Done, track(s) were successfully extracted");
+namespace {
+
+QString withCounts(QString line, uint32_t skips, uint32_t syncFailures) {
     QString counts;
     if (skips && syncFailures)
         counts = QString::asprintf("(%u skips, %u sync. failures)", skips, syncFailures);
@@ -157,6 +154,23 @@ QString JobDoneLine(uint32_t succeeded, uint32_t failed, uint32_t skips, uint32_
     if (!counts.isEmpty())
         line += QLatin1Char(' ') + counts;
     return line;
+}
+
+} // namespace
+
+QString JobDoneLine(uint32_t succeeded, uint32_t failed, uint32_t skips, uint32_t syncFailures) {
+    return withCounts(failed ? QString::asprintf("Done, %u track(s) were successfully "
+                                                 "extracted, %u failed",
+                                                 succeeded, failed)
+                             : QStringLiteral("Done, track(s) were successfully extracted"),
+                      skips, syncFailures);
+}
+
+QString JobCancelledLine(uint32_t finished, uint32_t skips, uint32_t syncFailures) {
+    return withCounts(finished
+                          ? QString::asprintf("Cancelled, %u track(s) finished before", finished)
+                          : QStringLiteral("Cancelled"),
+                      skips, syncFailures);
 }
 
 } // namespace vx

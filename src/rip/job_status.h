@@ -61,4 +61,8 @@ uint32_t StatusFromWaveWriter(int code);
 // "Done, …" with the job-wide counts.
 QString JobDoneLine(uint32_t succeeded, uint32_t failed, uint32_t skips, uint32_t syncFailures);
 
+// The closing line of a job that was told to stop: "Cancelled", with the tracks that were
+// finished before and the counts.
+QString JobCancelledLine(uint32_t finished, uint32_t skips, uint32_t syncFailures);
+
 } // namespace vx

@@ -83,12 +83,13 @@ TEST(EncodeWaveFile, CancelThroughProgressGives9AndLeavesNoOutput) {
     }
 }
 
-TEST(EncodeWaveFile, TheJobsCancelFlagStopsWithResult0AndNoOutput) {
+// A cancelled encode is no success: the job would count the track as extracted.
+TEST(EncodeWaveFile, TheJobsCancelFlagStopsAsCancelledWithNoOutput) {
     const Source s = source(test::TestSignal(44100));
     std::atomic<bool> cancel{true};
     QString output;
     EXPECT_EQ(host().EncodeWaveFile(kFlac, s.base, 0, 5, 0, {}, 0, false, &output, false, &cancel),
-              ACD_OK);
+              ACD_CANCELLED);
     EXPECT_EQ(filesIn(s.folder), QStringList{"track"});
 }
 

@@ -42,15 +42,22 @@ TEST(JobStatus, SuccessTextsAndDoneLine) {
               QStringLiteral("Done, track(s) were successfully extracted (1 sync. failures)"));
 }
 
+TEST(JobStatus, CancelledLineNeverClaimsSuccess) {
+    EXPECT_EQ(JobCancelledLine(0, 0, 0), QStringLiteral("Cancelled"));
+    EXPECT_EQ(JobCancelledLine(2, 0, 0), QStringLiteral("Cancelled, 2 track(s) finished before"));
+    EXPECT_EQ(JobCancelledLine(0, 3, 1), QStringLiteral("Cancelled (3 skips, 1 sync. failures)"));
+}
+
 TEST(JobStatus, ResultCodeMappings) {
-    const int open[][2] = {{0, 0}, {1, 13}, {2, 12}, {3, 11}, {4, 10}, {5, 14}, {6, 9}, {-1, 9}};
+    // A write error is the one full-disk status (7) wherever it happens.
+    const int open[][2] = {{0, 0}, {1, 13}, {2, 12}, {3, 7}, {4, 10}, {5, 14}, {6, 9}, {-1, 9}};
     for (auto [r, s] : open)
         EXPECT_EQ(StatusFromEncoderOpen(r), uint32_t(s)) << r;
-    const int write[][2] = {{0, 0}, {3, 11}, {4, 10}, {1, 9}, {2, 9}};
+    const int write[][2] = {{0, 0}, {3, 7}, {4, 10}, {1, 9}, {2, 9}};
     for (auto [r, s] : write)
         EXPECT_EQ(StatusFromEncoderWrite(r), uint32_t(s)) << r;
-    const int whole[][2] = {{0, 0},  {1, 13}, {2, 12}, {3, 11}, {4, 16},  {5, 14},
-                            {6, 17}, {7, 18}, {8, 19}, {9, 2},  {10, 15}, {99, 15}};
+    const int whole[][2] = {{0, 0},  {1, 13}, {2, 12}, {3, 7}, {4, 16},  {5, 14},
+                            {6, 17}, {7, 18}, {8, 19}, {9, 2}, {10, 15}, {99, 15}};
     for (auto [r, s] : whole)
         EXPECT_EQ(StatusFromWholeFileEncode(r), uint32_t(s)) << r;
     EXPECT_EQ(StatusFromNormalizer(1), 20u);

@@ -3,6 +3,7 @@
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
+#include <unistd.h>
 
 #include "platform/safe_file.h"
 #include "plugin_kit.h"
@@ -60,12 +61,15 @@ public:
         metadata_.push_back(padding);
         FLAC__stream_encoder_set_metadata(encoder_, metadata_.data(),
                                           static_cast<unsigned>(metadata_.size()));
-        const FLAC__StreamEncoderInitStatus status =
-            FLAC__stream_encoder_init_file(encoder_, file_.TempPath().c_str(), nullptr, nullptr);
+        // Our own callbacks on the descriptor: libFLAC's stdio path loses the error of the
+        // last buffered write, which would pass a truncated file as finished.
+        const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_stream(
+            encoder_, &FlacEncoder::writeBytes, &FlacEncoder::seekTo, &FlacEncoder::tellPosition,
+            nullptr, this);
         if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
-            const bool io =
-                FLAC__stream_encoder_get_state(encoder_) == FLAC__STREAM_ENCODER_IO_ERROR;
-            return fail(io ? ACD_FILE_CREATION_ERROR : ACD_ENCODER_ERROR);
+            const bool written =
+                FLAC__stream_encoder_get_state(encoder_) == FLAC__STREAM_ENCODER_CLIENT_ERROR;
+            return fail(written ? ACD_WRITE_ERROR : ACD_ENCODER_ERROR);
         }
         initialised_ = true;
         return ACD_OK;
@@ -104,9 +108,33 @@ public:
     std::string OutputName() const override { return file_.FinalPath(); }
 
 private:
+    static FLAC__StreamEncoderWriteStatus writeBytes(const FLAC__StreamEncoder*,
+                                                     const FLAC__byte buffer[], size_t bytes,
+                                                     uint32_t, uint32_t, void* self) {
+        return static_cast<FlacEncoder*>(self)->file_.Write(buffer, bytes)
+                   ? FLAC__STREAM_ENCODER_WRITE_STATUS_OK
+                   : FLAC__STREAM_ENCODER_WRITE_STATUS_FATAL_ERROR;
+    }
+    static FLAC__StreamEncoderSeekStatus seekTo(const FLAC__StreamEncoder*, FLAC__uint64 offset,
+                                                void* self) {
+        const int fd = static_cast<FlacEncoder*>(self)->file_.Fd();
+        return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0
+                   ? FLAC__STREAM_ENCODER_SEEK_STATUS_ERROR
+                   : FLAC__STREAM_ENCODER_SEEK_STATUS_OK;
+    }
+    static FLAC__StreamEncoderTellStatus tellPosition(const FLAC__StreamEncoder*,
+                                                      FLAC__uint64* offset, void* self) {
+        const off_t at = ::lseek(static_cast<FlacEncoder*>(self)->file_.Fd(), 0, SEEK_CUR);
+        if (at < 0)
+            return FLAC__STREAM_ENCODER_TELL_STATUS_ERROR;
+        *offset = static_cast<FLAC__uint64>(at);
+        return FLAC__STREAM_ENCODER_TELL_STATUS_OK;
+    }
+
     int stateError() const {
         switch (FLAC__stream_encoder_get_state(encoder_)) {
         case FLAC__STREAM_ENCODER_IO_ERROR:
+        case FLAC__STREAM_ENCODER_CLIENT_ERROR: // our write callback failed
             return ACD_WRITE_ERROR;
         case FLAC__STREAM_ENCODER_MEMORY_ALLOCATION_ERROR:
             return ACD_OUT_OF_MEMORY;
