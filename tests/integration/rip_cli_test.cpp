@@ -185,10 +185,8 @@ TEST_F(RipCli, FullDiskStopsTheJobAndLeavesNoPartialFile) {
         const CliRun r = RunProgram("sh", {"-c", command});
         EXPECT_EQ(r.exitCode, 1) << mode << r.err.toStdString();
         const QStringList texts = r.texts();
-        const QString expected = mode == QString("track-at-once")
-                                     ? "Failed (Write error, disk full?)"
-                                     : "Failed (ACD - Write error, disk full?)";
-        EXPECT_EQ(texts.count(expected), 1) << mode << r.out.toStdString();
+        EXPECT_EQ(texts.count("Failed (Write error, disk full?)"), 1)
+            << mode << r.out.toStdString();
         EXPECT_TRUE(FilesBelow(out).isEmpty()) << FilesBelow(out).join(' ').toStdString();
     }
 }

@@ -2,14 +2,18 @@
 // and no temporary file outlives a failure.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/safe_file.h"
@@ -266,6 +270,80 @@ TEST(SafeFile, TargetsThatCannotBeReplacedFailAtCreate) {
     writeBytes(folder + "scratch", "RIFF");
     EXPECT_FALSE(MoveFileIntoPlace(folder + "scratch", folder + "taken.wav"));
     EXPECT_EQ(readBytes(folder + "scratch"), "RIFF");
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+// Only temporary files of the same target that no live writer holds are taken away: a
+// writer killed outright leaves an unlocked one; a running writer's stays; the user's files
+// and other targets' temporaries stay whatever they are called.
+TEST(SafeFile, StaleTemporariesOfTheTargetGoAndLiveOnesStay) {
+    const std::string folder = freshFolder();
+    const std::string target = folder + "out.wav";
+    SafeFile live;
+    ASSERT_TRUE(live.Create(target));
+    ASSERT_TRUE(live.Write("live"));
+    const std::string stale = folder + ".out.wav.Ab12Cd.part";
+    const std::string shortStale = folder + ".vx-Zz99Yy.part";
+    writeBytes(stale, "left by a killed writer");
+    writeBytes(shortStale, "left by a killed writer");
+    const std::vector<std::string> kept = {
+        ".out.wav.part",          // no unique part: not a name of ours
+        "out.wav.Ab12Cd.part",    // not hidden
+        ".other.wav.Ab12Cd.part", // another target's
+        ".out.wav.Ab12Cd.partx",  // another ending
+        ".out.wav.Ab1.part",      // too short a unique part
+    };
+    for (const std::string& name : kept)
+        writeBytes(folder + name, "the user's");
+    ASSERT_EQ(::mkdir((folder + ".out.wav.Qq11Ww.part").c_str(), 0755), 0);
+
+    SafeFile next;
+    ASSERT_TRUE(next.Create(target));
+    const std::set<std::string> names = entries(folder);
+    EXPECT_FALSE(names.count(".out.wav.Ab12Cd.part"));
+    EXPECT_FALSE(names.count(".vx-Zz99Yy.part"));
+    for (const std::string& name : kept)
+        EXPECT_EQ(readBytes(folder + name), "the user's") << name;
+    EXPECT_TRUE(names.count(".out.wav.Qq11Ww.part")); // a folder is never ours
+    // The live writer still finishes its file.
+    next.Discard();
+    ASSERT_TRUE(live.Commit());
+    EXPECT_EQ(readBytes(target), "live");
+}
+
+// A temporary file held by a writer in another process is not stale either.
+TEST(SafeFile, ATemporaryFileLockedByAnotherProcessStays) {
+    const std::string folder = freshFolder();
+    const std::string target = folder + "song.flac";
+    const std::string held = folder + ".song.flac.Hh22Jj.part";
+    writeBytes(held, "being written");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(held.c_str(), O_RDWR);
+        ::flock(fd, LOCK_EX);
+        char c = 1;
+        (void)!::write(ready[1], &c, 1);
+        ::pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    RemoveStaleTemporaries(target);
+    EXPECT_EQ(readBytes(held), "being written");
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // Its writer gone, the same file is stale.
+    RemoveStaleTemporaries(target);
+    EXPECT_FALSE(entries(folder).count(".song.flac.Hh22Jj.part"));
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 } // namespace

@@ -1,0 +1,210 @@
+// vexcord-cli rip when things go wrong: a full disk in every copy mode and encoder, a
+// file-size limit, files of the user beside the output, leftovers of a killed rip, and
+// silence options that must not undo each other.
+
+#include <QFileInfo>
+#include <csignal>
+
+#include "rip_fixture.h"
+
+namespace {
+
+using namespace vx;
+using namespace vx::test;
+
+const char* const kModes[] = {"on-the-fly", "track-at-once", "single"};
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Three tracks of growing length, so that a file-size limit can fall after the second.
+image::ImageDisc growingDisc() {
+    image::ImageDisc disc;
+    image::ImageTrack a, b, c;
+    a.samples = Music(60, 1, 30000);
+    b.samples = Music(90, 2, 30000);
+    c.samples = Music(150, 3, 30000);
+    disc.tracks = {a, b, c};
+    return disc;
+}
+
+QStringList ripArgs(const QString& cue, const QString& out, const QString& encoder,
+                    const QString& mode) {
+    return {"rip",        "-d",     cue,      "-o",          out,           "-t",
+            "<number>",   "-e",     encoder,  "--no-freedb", "--no-cdtext", "--no-id3v1",
+            "--no-id3v2", "--json", "--mode", mode};
+}
+
+// Runs the rip under a file-size limit in bytes (rounded down to 512-byte blocks), with
+// SIGXFSZ left as the shell found it: the program must not die of it.
+CliRun ripUnderLimit(const QStringList& args, qint64 limitBytes) {
+    QStringList quoted;
+    for (const QString& a : args)
+        quoted << "'" + QString(a).replace("'", "'\\''") + "'";
+    const QString command = QString("ulimit -f %1; exec '%2' %3")
+                                .arg(limitBytes / 512)
+                                .arg(CliPath(), quoted.join(' '));
+    return RunProgram("sh", {"-c", command});
+}
+
+qint64 largestFile(const QString& folder) {
+    qint64 largest = 0;
+    for (const QString& f : FilesBelow(folder))
+        largest = std::max(largest, QFileInfo(folder + f).size());
+    return largest;
+}
+
+bool anyHidden(const QStringList& files) {
+    return std::any_of(files.begin(), files.end(),
+                       [](const QString& f) { return QFileInfo(f).fileName().startsWith('.'); });
+}
+
+// A full disk reads the same in every copy mode and encoder, and a track counts as
+// extracted only when its file is there: with the limit after the second track the
+// per-track modes keep two files, the single file mode keeps none and counts none.
+TEST(RipFaults, FullDiskGivesOneMessageAndCountsOnlyFilesInPlace) {
+    const image::ImageDisc disc = growingDisc();
+    const QString cue = WriteDisc(disc);
+    for (const char* encoder : {"wav", "flac", "mp3"}) {
+        for (const char* mode : kModes) {
+            SCOPED_TRACE(std::string(encoder) + " " + mode);
+            // Where the limit goes: between the second track's largest file and the third's
+            // (the whole file in single mode), both measured on a rip without a limit.
+            const QString free = MakeTempFolder("free");
+            const QString scratch = MakeTempFolder("sizes");
+            const bool single = QString(mode) == "single";
+            qint64 fits = 0, fails = 0;
+            if (single) {
+                ASSERT_EQ(Cli(ripArgs(cue, free, encoder, mode)).exitCode, 0);
+                fails = largestFile(free);
+                ASSERT_EQ(Cli(ripArgs(cue, scratch, encoder, mode) << "--tracks"
+                                                                   << "1,2")
+                              .exitCode,
+                          0);
+                fits = largestFile(scratch);
+            } else {
+                // Track-at-once also writes the track's WAV before encoding it.
+                const QString sizing = QString(mode) == "track-at-once" ? "wav" : encoder;
+                ASSERT_EQ(Cli(ripArgs(cue, free, sizing, "on-the-fly")).exitCode, 0);
+                fits = std::max(QFileInfo(free + "01" + "." + sizing).size(),
+                                QFileInfo(free + "02" + "." + sizing).size());
+                fails = QFileInfo(free + "03" + "." + sizing).size();
+            }
+            ASSERT_LT(fits + 1024, fails);
+            const QString out = MakeTempFolder("full");
+            const CliRun r = ripUnderLimit(ripArgs(cue, out, encoder, mode), (fits + fails) / 2);
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            const QStringList texts = r.texts();
+            EXPECT_EQ(texts.count("Failed (Write error, disk full?)"), 1)
+                << r.out.toStdString() << r.err.toStdString();
+            const QStringList files = FilesBelow(out);
+            EXPECT_FALSE(anyHidden(files)) << files.join(' ').toStdString();
+            const QString ext = QString(".") + encoder;
+            if (single) {
+                EXPECT_TRUE(files.isEmpty()) << files.join(' ').toStdString();
+                EXPECT_TRUE(
+                    texts.contains("Done, 0 track(s) were successfully extracted, 3 failed"))
+                    << r.out.toStdString();
+            } else {
+                EXPECT_EQ(files, (QStringList{"01" + ext, "02" + ext}));
+                EXPECT_TRUE(
+                    texts.contains("Done, 2 track(s) were successfully extracted, 1 failed"))
+                    << r.out.toStdString();
+            }
+        }
+    }
+}
+
+// A user's file that happens to have the name the output has without its extension is no
+// temporary file of ours: it stays, byte for byte.
+TEST(RipFaults, UserFileBesideTheOutputIsNeverTouched) {
+    const image::ImageDisc disc = ThreeTrackDisc();
+    const QString cue = WriteDisc(disc);
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        const QString out = MakeTempFolder("user");
+        for (const char* name : {"01", "01.wav.part", ".01.wav.part"})
+            writeFile(out + name, QByteArray("the user's own notes\n"));
+        const CliRun r = Cli(ripArgs(cue, out, "flac", mode) << "--tracks"
+                                                             << "1");
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const char* name : {"01", "01.wav.part", ".01.wav.part"})
+            EXPECT_EQ(readFile(out + name), QByteArray("the user's own notes\n")) << name;
+        EXPECT_TRUE(QFileInfo::exists(out + "01.flac"));
+    }
+}
+
+// A rip killed outright leaves its temporary file; the next rip of the same output removes
+// it, and only files no live writer holds.
+TEST(RipFaults, LeftoversOfAKilledRipGoWithTheNextRip) {
+    const image::ImageDisc disc = ThreeTrackDisc();
+    const QString cue = WriteDisc(disc);
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        const QString out = MakeTempFolder("killed");
+        QProcess p;
+        QStringList args = ripArgs("sim:" + cue + "?slow=40", out, "wav", mode);
+        p.start(CliPath(), args);
+        ASSERT_TRUE(p.waitForStarted());
+        QByteArray seen;
+        while (!seen.contains("\"event\":\"progress\"") && p.waitForReadyRead(10000))
+            seen += p.readAllStandardOutput();
+        ::kill(pid_t(p.processId()), SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QStringList left = FilesBelow(out);
+        ASSERT_TRUE(anyHidden(left))
+            << "nothing was left to clean: " << left.join(' ').toStdString();
+
+        const CliRun r = Cli(ripArgs(cue, out, "wav", mode));
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList files = FilesBelow(out);
+        EXPECT_FALSE(anyHidden(files)) << files.join(' ').toStdString();
+        EXPECT_TRUE(WavData(out + "01.wav").startsWith(TrackAudio(disc, 0)));
+    }
+}
+
+// Inserted silence is what the user asked for: stripping silence removes the track's own
+// silence but never the inserted zeros, in every copy mode.
+TEST(RipFaults, InsertedSilenceSurvivesStrippingSilence) {
+    const image::ImageDisc disc = ThreeTrackDisc(); // track 2 starts and ends in silence
+    const QString cue = WriteDisc(disc);
+    const QByteArray track = TrackAudio(disc, 1);
+    auto silent = [&](qsizetype frame) {
+        const int l = SampleAt(track, size_t(frame) * 2),
+                  r = SampleAt(track, size_t(frame) * 2 + 1);
+        return std::abs(l) <= 64 && std::abs(r) <= 64;
+    };
+    qsizetype first = 0, end = track.size() / 4;
+    while (first < end && silent(first))
+        ++first;
+    while (end > first && silent(end - 1))
+        --end;
+    ASSERT_GE(first, 20 * 588); // the fixture's silence is there to strip
+    const QByteArray expected =
+        QByteArray(88200, 0) + track.mid(first * 4, (end - first) * 4) + QByteArray(35280, 0);
+    for (const char* mode : kModes) {
+        SCOPED_TRACE(mode);
+        const QString out = MakeTempFolder("silence");
+        const CliRun r = Cli(ripArgs(cue, out, "wav", mode) << "--tracks"
+                                                            << "2"
+                                                            << "--strip-silence"
+                                                            << "--lead-silence"
+                                                            << "0.5"
+                                                            << "--trail-silence"
+                                                            << "0.2");
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray pcm = WavData(out + "02.wav");
+        EXPECT_EQ(pcm.size(), expected.size());
+        EXPECT_TRUE(pcm == expected);
+    }
+}
+
+} // namespace
