@@ -11,6 +11,7 @@
 #include "metadata/tag_writer_choice.h"
 #include "metadata/wav_info_block.h"
 #include "naming/command_template.h"
+#include "naming/creation_failure.h"
 #include "naming/path_helpers.h"
 #include "naming/playlist.h"
 #include "platform/thread_messages.h"
@@ -79,6 +80,7 @@ void CopyJobCore::announceTrack(const CTRACKINFO& t, bool withFileName) {
         info.fileName =
             save_.soundCard ? QStringLiteral("Play via Soundcard") : t.outputPath + extension_;
     info.statusLine = QStringLiteral("Extracting %1...").arg(t.title);
+    trackDetail_.clear();
     env_.observer.NewTrack(info);
 }
 
@@ -89,7 +91,10 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, const CTRACKINFO&
         ++failed_;
     skips_ += trackSkips_;
     syncFailures_ += trackSyncFailures_;
-    env_.observer.AppendStatus(TrackResultText(status, trackSkips_, trackSyncFailures_));
+    QString text = TrackResultText(status, trackSkips_, trackSyncFailures_);
+    if (!trackDetail_.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + trackDetail_;
+    env_.observer.AppendStatus(text);
     jobDone_ = doneBefore + trackSectors(t);
     totalPercent_ = totalSectors_ > 0 ? jobDone_ * 100 / totalSectors_ : 100;
     env_.observer.ShowProgress({100, totalPercent_});
@@ -169,9 +174,18 @@ EncodeRequest CopyJobCore::encodeRequest(const CTRACKINFO& t) const {
     return request;
 }
 
+uint32_t CopyJobCore::creationFailed(uint32_t status, const QString& outputFile) {
+    trackDetail_ = DescribeCreationFailure(outputFile);
+    return status;
+}
+
 uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
-    if (const int r = env_.encoders.OpenEncoder(encodeRequest(t), &out.encoder); r != 0)
-        return StatusFromEncoderOpen(r);
+    if (const int r = env_.encoders.OpenEncoder(encodeRequest(t), &out.encoder); r != 0) {
+        const uint32_t status = StatusFromEncoderOpen(r);
+        return status == kStatusEncoderFileCreationError
+                   ? creationFailed(status, t.outputPath + extension_)
+                   : status;
+    }
     out.encoderOpen = true;
     return kStatusOk;
 }
@@ -364,8 +378,10 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
 }
 
 void CopyJobCore::appendPlaylist(const QString& outputName) {
-    if (save_.playlist && !outputName.isEmpty())
-        AppendPlaylistLine(save_.playlistPath, outputName);
+    QString error;
+    if (save_.playlist && !outputName.isEmpty() &&
+        !AppendPlaylistLine(save_.playlistPath, outputName, &error))
+        trackDetail_ = QStringLiteral("the playlist was not updated (%1)").arg(error);
 }
 
 void CopyJobCore::resetTrackClock() {

@@ -128,6 +128,8 @@ protected:
     uint32_t tagOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps);
     uint32_t runCommand(const CTRACKINFO& t, const QString& outputName);
     void appendPlaylist(const QString& outputName);
+    // A file-creation status, with where and why for the status line.
+    uint32_t creationFailed(uint32_t status, const QString& outputFile);
     uint32_t cancelFinishedOutput(const QString& outputName);
 
     // --- progress
@@ -146,6 +148,8 @@ protected:
 
     uint32_t succeeded_ = 0, failed_ = 0, selectedCount_ = 0, ordinal_ = 0;
     uint32_t skips_ = 0, syncFailures_ = 0, trackSkips_ = 0, trackSyncFailures_ = 0;
+    // What the track's status text alone does not say (which file, why), shown after it.
+    QString trackDetail_;
     double totalSectors_ = 0, jobDone_ = 0, trackDone_ = 0, sinceUpdate_ = 0;
     double totalPercent_ = 0;
     std::chrono::steady_clock::time_point jobStart_, trackStart_;

@@ -110,7 +110,10 @@ uint32_t TCopyThread::encodeWaveFile(const Output& out, const CTRACKINFO& t, QSt
     request.deleteSourceOnFailure = true;
     request.cancel = stop_.get();
     const int r = env_.encoders.EncodeWaveFile(request, &outputName);
-    return StatusFromWholeFileEncode(r);
+    const uint32_t status = StatusFromWholeFileEncode(r);
+    return status == kStatusEncoderFileCreationError
+               ? creationFailed(status, t.outputPath + extension_)
+               : status;
 }
 
 uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
@@ -136,7 +139,7 @@ uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
         out.wavFile = std::make_unique<SafeFile>();
         if (!out.wavFile->Create(QFile::encodeName(t.outputPath + extension_).toStdString())) {
             stopReading();
-            return kStatusFileCreationError;
+            return creationFailed(kStatusFileCreationError, t.outputPath + extension_);
         }
         try {
             out.wave = std::make_unique<CWaveWriter>(out.wavFile->TempPath().c_str(), true);

@@ -160,11 +160,14 @@ TEST_F(RipCli, OutputThatCannotBeCreatedFailsEachTrack) {
     QFile blocker(out + "blocked");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    // The status says which folder and why, after the status text.
+    const QString why = ": the folder " + out + "blocked/sub cannot be used (Not a directory)";
     const CliRun fly = rip({"-o", out + "blocked/sub"});
     EXPECT_EQ(fly.exitCode, 1);
-    EXPECT_EQ(fly.texts().count("Failed (ACD - File creation error)"), 3) << fly.out.toStdString();
+    EXPECT_EQ(fly.texts().count("Failed (ACD - File creation error)" + why), 3)
+        << fly.out.toStdString();
     const CliRun tao = rip({"-o", out + "blocked/sub", "--mode", "track-at-once"});
-    EXPECT_EQ(tao.texts().count("Failed (File creation error)"), 3) << tao.out.toStdString();
+    EXPECT_EQ(tao.texts().count("Failed (File creation error)" + why), 3) << tao.out.toStdString();
 }
 
 TEST_F(RipCli, TrackEndingBeforeItStartsStopsTheJob) {

@@ -2,6 +2,7 @@
 // file-size limit, files of the user beside the output, leftovers of a killed rip, and
 // silence options that must not undo each other.
 
+#include <QDir>
 #include <QFileInfo>
 #include <csignal>
 
@@ -205,6 +206,24 @@ TEST(RipFaults, InsertedSilenceSurvivesStrippingSilence) {
         EXPECT_EQ(pcm.size(), expected.size());
         EXPECT_TRUE(pcm == expected);
     }
+}
+
+// A playlist that cannot be written does not cost the tracks, but each track says so.
+TEST(RipFaults, APlaylistThatCannotBeWrittenIsReported) {
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    const QString out = MakeTempFolder("m3u");
+    const QString folder = out + "Test Band - Test Album/";
+    ASSERT_TRUE(QDir().mkpath(folder + "Test Band - Test Album.m3u")); // a folder by that name
+    const CliRun r = Cli(
+        {"rip", "-d", cue, "-o", out, "-e", "flac", "--cdtext", "--no-freedb", "--m3u", "--json"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList texts = r.texts();
+    EXPECT_EQ(std::count_if(
+                  texts.begin(), texts.end(),
+                  [](const QString& t) { return t.startsWith("the playlist was not updated ("); }),
+              3)
+        << r.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "01. Loud.flac"));
 }
 
 } // namespace

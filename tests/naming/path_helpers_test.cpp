@@ -2,6 +2,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "naming/creation_failure.h"
 #include "naming/path_helpers.h"
 #include "support/temp_home.h"
 
@@ -67,6 +68,30 @@ TEST(PathHelpers, ShortenPathDropsFoldersAfterTheFirst) {
     EXPECT_EQ(ShortenPathToWidth(width, path, 20), QStringLiteral("/home/.../01.flac"));
     EXPECT_EQ(ShortenPathToWidth(width, path, 1), QStringLiteral("/home/.../01.flac"));
     EXPECT_EQ(ShortenPathToWidth(width, "rel/a/b/f", 5), QStringLiteral("rel/.../f"));
+}
+
+} // namespace
+
+namespace {
+
+// Each way a file cannot be created names the place and the cause.
+TEST(CreationFailure, NamesWhereAndWhy) {
+    const QString root = vx::test::MakeTempFolder(QStringLiteral("create"));
+    QFile plain(root + "plain");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QDir().mkpath(root + "taken.flac"));
+    const std::pair<QString, QString> cases[] = {
+        {root + "missing/a.flac",
+         "the folder " + root + "missing cannot be used (No such file or directory)"},
+        {root + "plain/a.flac", root + "plain is not a folder"},
+        {root + "plain/sub/a.flac",
+         "the folder " + root + "plain/sub cannot be used (Not a directory)"},
+        {root + "taken.flac", root + "taken.flac is a folder"},
+        {root + "fine.flac", "cannot create " + root + "fine.flac"},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(vx::DescribeCreationFailure(path), expected);
 }
 
 } // namespace
