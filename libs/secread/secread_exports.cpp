@@ -47,7 +47,8 @@ struct Session {
     long remaining = 0; // sectors left in the range
     bool failed = false;
     int flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP;
-    uint32_t reads = 0; // reads paranoia issued for the sector being fetched
+    uint32_t reads = 0;                 // reads paranoia issued for the sector being fetched
+    SecReadProgress progress = nullptr; // the host's, while a sector is fetched
     char name[16] = "secread";
 };
 
@@ -127,12 +128,19 @@ int noSpeed(cdrom_drive_t*, int) {
 }
 
 // A sector paranoia gave up on (after its retries) fails the read.
-void progressHook(long, paranoia_cb_mode_t mode) {
+void progressHook(long position, paranoia_cb_mode_t mode) {
     Session* s = t_reading;
     if (!s)
         return;
     if (mode == PARANOIA_CB_SKIP)
         s->failed = true;
+    if (s->progress) {
+        if (mode == PARANOIA_CB_SKIP)
+            s->progress(position, SECREAD_EVENT_SKIP);
+        else if (mode == PARANOIA_CB_DRIFT || mode == PARANOIA_CB_FIXUP_DROPPED ||
+                 mode == PARANOIA_CB_FIXUP_DUPED)
+            s->progress(position, SECREAD_EVENT_RESYNC);
+    }
     if ((mode == PARANOIA_CB_READ || mode == PARANOIA_CB_READERR) &&
         ++s->reads == kNeverSkipReadLimit && (s->flags & PARANOIA_MODE_NEVERSKIP))
         cdio_paranoia_modeset(s->paranoia, s->flags & ~PARANOIA_MODE_NEVERSKIP);
@@ -236,7 +244,7 @@ SECREAD_EXPORT int fmp39(void* handle, long first, long last) {
     return 0;
 }
 
-SECREAD_EXPORT const int16_t* fmp35(void* handle, SecReadProgress, int* error) {
+SECREAD_EXPORT const int16_t* fmp35(void* handle, SecReadProgress progress, int* error) {
     int ignored = 0;
     int* err = error ? error : &ignored;
     *err = 0;
@@ -251,6 +259,7 @@ SECREAD_EXPORT const int16_t* fmp35(void* handle, SecReadProgress, int* error) {
     }
     s->failed = false;
     s->reads = 0;
+    s->progress = progress;
     t_reading = s;
     const int16_t* sector = cdio_paranoia_read_limited(s->paranoia, progressHook, kRetries);
     t_reading = nullptr;

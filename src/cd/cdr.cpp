@@ -49,7 +49,16 @@ int recoveryModeWord(ReadMode mode) {
     }
 }
 
-void emptyProgress(long, int) {}
+// The recovery library reports on the reader thread, inside NextSector.
+thread_local uint32_t t_skips = 0;
+thread_local uint32_t t_resyncs = 0;
+
+void countEvents(long, int event) {
+    if (event == SECREAD_EVENT_SKIP)
+        ++t_skips;
+    else if (event == SECREAD_EVENT_RESYNC)
+        ++t_resyncs;
+}
 
 } // namespace
 
@@ -309,6 +318,7 @@ bool CDR::readBlock(CDRDATA& block) {
     const uint32_t n = std::min(sectorsPerRead_, length_ - done_);
     const uint32_t address = start_ + done_;
     block.syncFailed = false;
+    block.skips = block.syncFailures = 0;
     block.last = false;
     bool ok = false;
     switch (readMode_) {
@@ -319,7 +329,7 @@ bool CDR::readBlock(CDRDATA& block) {
         ok = readResync(address, n, block);
         break;
     default:
-        ok = readRecovering(n, block.buffer);
+        ok = readRecovering(n, block);
         break;
     }
     firstBlock_ = false;
@@ -349,15 +359,19 @@ bool CDR::readNormal(uint32_t address, uint32_t n, uint8_t* to) {
     return false;
 }
 
-bool CDR::readRecovering(uint32_t n, uint8_t* to) {
-    for (uint32_t i = 0; i < n; ++i) {
+bool CDR::readRecovering(uint32_t n, CDRDATA& block) {
+    t_skips = t_resyncs = 0;
+    bool ok = true;
+    for (uint32_t i = 0; i < n && ok; ++i) {
         int error = 0;
-        const int16_t* sector = recovery_->NextSector(session_.handle, &emptyProgress, &error);
-        if (!sector || error != 0)
-            return false;
-        std::memcpy(to + size_t(i) * kSector, sector, kSector);
+        const int16_t* sector = recovery_->NextSector(session_.handle, &countEvents, &error);
+        ok = sector && error == 0;
+        if (ok)
+            std::memcpy(block.buffer + size_t(i) * kSector, sector, kSector);
     }
-    return true;
+    block.skips = t_skips;
+    block.syncFailures = t_resyncs;
+    return ok;
 }
 
 bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
@@ -421,8 +435,10 @@ bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
             }
         }
         shortRead = false;
-        if (found == SIZE_MAX)
+        if (found == SIZE_MAX) {
+            ++block.syncFailures; // read again; counted whether or not that aligns
             continue;
+        }
         const size_t from = found + kSector;
         const size_t available = std::min(blockBytes, readBytes - from);
         if (available < blockBytes && attempt + 1 < kAttempts) {

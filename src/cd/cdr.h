@@ -29,6 +29,8 @@ struct CDRDATA {
     bool last = false;         // the last block of the reading
     bool failed = false;       // the reading failed; no valid audio here
     bool syncFailed = false;   // Audio Resync could not align this block
+    uint32_t skips = 0;        // sectors the error recovery gave up on
+    uint32_t syncFailures = 0; // times the reading lost its place here and found it again
     uint32_t dataBytes = 0;    // valid bytes in buffer
     uint32_t capacity = 0;     // sectors per read x 2352
     uint8_t* buffer = nullptr; // from CD_AllocateBuffer
@@ -86,7 +88,7 @@ private:
     bool readBlock(CDRDATA& block);
     bool readNormal(uint32_t address, uint32_t n, uint8_t* to);
     bool readResync(uint32_t address, uint32_t n, CDRDATA& block);
-    bool readRecovering(uint32_t n, uint8_t* to);
+    bool readRecovering(uint32_t n, CDRDATA& block);
     void freeBlocks();
     bool startRecovery();
     static long recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long count);

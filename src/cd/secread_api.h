@@ -21,7 +21,13 @@ typedef struct SECREAD_SESSION {
 
 // Reads `count` sectors at `lba` into `destination`; returns count, or -1 on failure.
 typedef long (*SecReadCallback)(SECREAD_SESSION* session, void* destination, long lba, long count);
+// Told of what happened while a sector was fetched.
 typedef void (*SecReadProgress)(long position, int event);
+
+// Progress events.
+#define SECREAD_EVENT_SKIP 1 // a sector given up on after the retries
+#define SECREAD_EVENT_RESYNC                                                                       \
+    2 // the stream lost its place (drift, dropped or doubled bytes) and was put right
 
 // Mode words: increasing verification.
 #define SECREAD_MODE_OVERLAP 4  // overlapped reads

@@ -258,6 +258,10 @@ uint32_t CopyJobCore::copyTrackAudio(Output& out, double length, double jobShare
         if (StopRequested())
             return failTrack(out, kStatusCancelled);
         CDRDATA* block = nextBlock();
+        if (block) {
+            trackSkips_ += block->skips;
+            trackSyncFailures_ += block->syncFailures;
+        }
         if (!block || block->failed)
             return failTrack(out, kStatusReadError);
         if (save_.channelWord & kChannelCopyOnly)

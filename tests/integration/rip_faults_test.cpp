@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <csignal>
 
 #include "rip_fixture.h"
@@ -224,6 +225,30 @@ TEST(RipFaults, APlaylistThatCannotBeWrittenIsReported) {
               3)
         << r.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + "01. Loud.flac"));
+}
+
+// The counts the read modes know reach the track's status and the done line, which adds
+// them up. A drive that lands a few samples off makes the overlapping mode put its stream
+// right again.
+TEST(RipFaults, SkipAndSyncCountsReachTheStatusAndAddUp) {
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    const QString out = MakeTempFolder("counts");
+    QStringList args = ripArgs("sim:" + cue + "?jitter=7&seed=1", out, "wav", "on-the-fly");
+    const CliRun r = Cli(args << "--read-mode"
+                              << "2");
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QRegularExpression trackCount("^(\\d+) synchronization failures$");
+    const QRegularExpression doneCount("^Done, track\\(s\\) were successfully extracted "
+                                       "\\((\\d+) sync\\. failures\\)$");
+    int sum = 0, total = -1;
+    for (const QString& t : r.texts()) {
+        if (const auto m = trackCount.match(t); m.hasMatch())
+            sum += m.captured(1).toInt();
+        if (const auto m = doneCount.match(t); m.hasMatch())
+            total = m.captured(1).toInt();
+    }
+    EXPECT_GT(sum, 0) << r.out.toStdString();
+    EXPECT_EQ(total, sum) << r.out.toStdString();
 }
 
 } // namespace
