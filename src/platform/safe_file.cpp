@@ -213,8 +213,9 @@ bool SafeFile::Create(const std::string& finalPath) {
             return fail("creating a temporary file beside it", errno);
         fd_ = fd;
         temp_ = name.data();
-        if (::flock(fd_, LOCK_EX) != 0)
-            return fail("locking the temporary file", errno);
+        // A file system without locks (some network and FUSE ones) refuses the cleaner's
+        // lock too, so nothing there is ever taken for stale.
+        (void)::flock(fd_, LOCK_EX | LOCK_NB);
         // Another writer's clean-up may have taken the file between its creation and the
         // lock: then it is gone from the folder, and a new one is made.
         struct stat held {
