@@ -289,15 +289,19 @@ TEST_F(RipCli, CommandsStartWithNoSignalBlocked) {
 // they are asked to stop (and can, their SIGTERM not blocked) and the run fails.
 TEST_F(RipCli, InterruptWhileCommandsRunAfterTheJobStopsThem) {
     QProcess p;
-    p.start(CliPath(), {"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", "wav", "--no-freedb",
-                        "--no-cdtext", "--json", "--tracks", "1", "--exec",
-                        "sh -c \"trap 'touch <filename2>.term; exit 0' TERM; sleep 15 & wait\""});
+    p.start(CliPath(),
+            {"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", "wav", "--no-freedb",
+             "--no-cdtext", "--json", "--tracks", "1", "--exec",
+             "sh -c \"trap 'touch <filename2>.term; exit 0' TERM; touch <filename2>.ready; "
+             "sleep 15 & wait\""});
     ASSERT_TRUE(p.waitForStarted());
     QByteArray seen;
     while (!seen.contains("\"event\":\"done\"") && p.waitForReadyRead(10000))
         seen += p.readAllStandardOutput();
     ASSERT_TRUE(seen.contains("\"event\":\"done\"")) << seen.constData();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the command is running
+    for (int i = 0; i < 500 && !QFile::exists(out + "01.ready"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(QFile::exists(out + "01.ready"));
     ::kill(pid_t(p.processId()), SIGINT);
     const bool ended = p.waitForFinished(8000);
     if (!ended)

@@ -46,6 +46,13 @@ TEST(ChildProcess, TerminateEndsTheWholeGroup) {
     EXPECT_EQ(*p->ExitCode(), 128 + SIGTERM);
 }
 
+// True once the file exists (a command says it is ready), within a few seconds.
+bool appears(const QString& path) {
+    for (int i = 0; i < 500 && !QFile::exists(path); ++i)
+        std::this_thread::sleep_for(10ms);
+    return QFile::exists(path);
+}
+
 // The caller's blocked and ignored signals for as long as it lives, as vexcord-cli has
 // them: SIGINT, SIGTERM and SIGUSR1 kept for its signal thread, SIGPIPE and SIGXFSZ ignored.
 class CallerSignals {
@@ -97,11 +104,14 @@ TEST(ChildProcess, StartsWithNoSignalBlockedOrIgnored) {
 // The polite request arrives: the command can clean up and exit on its own well before
 // the kill.
 TEST(ChildProcess, TerminateReachesTheChildOfACallerThatBlocksSignals) {
+    const QString ready = test::MakeTempFolder("term") + "ready";
     CallerSignals caller;
     std::string error;
-    auto p = ChildProcess::Start({"sh", "-c", "trap 'exit 7' TERM; sleep 30 & wait"}, error);
+    auto p = ChildProcess::Start(
+        {"sh", "-c", "trap 'exit 7' TERM; touch \"$0\"; sleep 30 & wait", ready.toStdString()},
+        error);
     ASSERT_TRUE(p) << error;
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(appears(ready));
     const auto start = std::chrono::steady_clock::now();
     p->Terminate(10000);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -235,10 +245,11 @@ TEST(ExternalCommand, StopEndsEveryCommandStartedBeforeIt) {
         job.mailbox = mailbox;
         return StartExternalCommand(job);
     };
-    auto running =
-        start("sh -c \"trap 'touch <filename2>.term; exit 0' TERM; sleep 30 & wait\"", "1.wav");
+    auto running = start("sh -c \"trap 'touch <filename2>.term; exit 0' TERM; "
+                         "touch <filename2>.ready; sleep 30 & wait\"",
+                         "1.wav");
     auto queued = start("touch <filename2>.ran", "2.wav");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(appears(folder + "1.ready"));
     const auto stopAt = std::chrono::steady_clock::now();
     StopExternalCommands();
     auto later = start("touch <filename2>.ran", "3.wav");
