@@ -300,7 +300,8 @@ bool chooseOutputFormat(const Flags& f, const TSettings& settings, const Encoder
     return true;
 }
 
-// Ctrl-C asks the job to stop; a thread of its own waits for the signal.
+// Ctrl-C asks the job and the external commands to stop; a thread of its own waits for
+// the signal, also while the program waits for the commands after the job.
 class InterruptWatch {
 public:
     explicit InterruptWatch(CopyJobCore& job) {
@@ -312,8 +313,10 @@ public:
         watcher_ = std::thread([this, &job] {
             int sig = 0;
             sigwait(&set_, &sig);
-            if (sig != SIGUSR1)
+            if (sig != SIGUSR1) {
                 job.RequestStop();
+                StopExternalCommands();
+            }
         });
     }
     ~InterruptWatch() {
@@ -372,7 +375,13 @@ int run(const QStringList& args) {
                            .arg(drive.SpeedLabels().size() - 1));
             return kExitUsage;
         }
-        drive.SetSpeed(speed);
+        // Another speed still gives the same samples: the rip goes on.
+        if (const int rc = drive.SetSpeed(speed); rc != 0)
+            PrintError(QStringLiteral("warning: the drive refused speed %1 (%2, error %3); "
+                                      "reading at the speed it chooses")
+                           .arg(speed)
+                           .arg(drive.SpeedLabels().value(speed))
+                           .arg(rc));
     }
 
     DiscLoadOptions load;
@@ -429,9 +438,18 @@ int run(const QStringList& args) {
         InterruptWatch watch(*job);
         job->Start();
         job->Wait();
+        // The text styles print a status line only when the next one comes: after the
+        // done line a failure goes to stderr.
+        job->WaitForCommands([&](const QString& failure) {
+            if (style == TerminalObserver::Style::Json)
+                observer.ShowStatusLine(failure);
+            else
+                PrintError(failure);
+        });
     }
     WaitForExternalCommands();
-    return job->Failed() == 0 && !job->StopRequested() ? kExitOk : kExitFailed;
+    return job->Failed() == 0 && job->CommandFailures() == 0 && !job->StopRequested() ? kExitOk
+                                                                                      : kExitFailed;
 }
 
 RegisterCommand reg({"rip", "rip the tracks of a disc into tagged files", run});

@@ -26,8 +26,17 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own process group, so stopping it also stops what it started.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    short flags = POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&attr, 0);
+    // The caller's blocked signals and ignored ones (SIGPIPE, SIGXFSZ) would survive the
+    // exec: the child could never be asked to stop, nor die of a broken pipe.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    flags |= POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    posix_spawnattr_setflags(&attr, flags);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);
@@ -39,15 +48,17 @@ std::optional<ChildProcess> ChildProcess::Start(const std::vector<std::string>& 
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), exitCode_(other.exitCode_) {
+    : pid_(other.pid_), exitCode_(other.exitCode_), signal_(other.signal_) {
     other.pid_ = -1;
 }
 
 void ChildProcess::record(int status) {
-    if (WIFEXITED(status))
+    if (WIFEXITED(status)) {
         exitCode_ = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        exitCode_ = 128 + WTERMSIG(status);
+    } else if (WIFSIGNALED(status)) {
+        signal_ = WTERMSIG(status);
+        exitCode_ = 128 + signal_;
+    }
 }
 
 bool ChildProcess::Running() {

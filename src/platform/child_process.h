@@ -10,7 +10,9 @@ namespace vx {
 
 class ChildProcess {
 public:
-    // Starts argv[0] (looked up in PATH when it has no "/") with the arguments as given.
+    // Starts argv[0] (looked up in PATH when it has no "/") with the arguments as given,
+    // in a process group of its own, with no signal blocked and every signal's default
+    // action, whatever the caller blocks or ignores.
     // On failure returns nothing and sets error to a readable reason.
     static std::optional<ChildProcess> Start(const std::vector<std::string>& argv,
                                              std::string& error);
@@ -32,6 +34,8 @@ public:
     void Terminate(int graceMs = 2000);
 
     std::optional<int> ExitCode() const { return exitCode_; }
+    // The signal that ended the process; 0 when it exited by itself or still runs.
+    int Signal() const { return signal_; }
     pid_t Pid() const { return pid_; }
 
 private:
@@ -40,6 +44,7 @@ private:
 
     pid_t pid_;
     std::optional<int> exitCode_;
+    int signal_ = 0;
 };
 
 } // namespace vx

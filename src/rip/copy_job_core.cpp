@@ -81,6 +81,7 @@ void CopyJobCore::announceTrack(const CTRACKINFO& t, bool withFileName) {
             save_.soundCard ? QStringLiteral("Play via Soundcard") : t.outputPath + extension_;
     info.statusLine = QStringLiteral("Extracting %1...").arg(t.title);
     trackDetail_.clear();
+    trackLine_ = info.statusLine;
     env_.observer.NewTrack(info);
 }
 
@@ -95,12 +96,15 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, const CTRACKINFO&
     if (!trackDetail_.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + trackDetail_;
     env_.observer.AppendStatus(text);
+    // After the result, which is appended to the last line shown.
+    showCommandMail(false);
     jobDone_ = doneBefore + trackSectors(t);
     totalPercent_ = totalSectors_ > 0 ? jobDone_ * 100 / totalSectors_ : 100;
     env_.observer.ShowProgress({100, totalPercent_});
 }
 
 void CopyJobCore::finishJob() {
+    showCommandMail(false);
     env_.observer.ShowProgress({100, 100});
     env_.observer.SetFilterStatus(QString());
     // A stopped job did not do what was asked, whatever its finished tracks say.
@@ -275,6 +279,7 @@ uint32_t CopyJobCore::copyTrackAudio(Output& out, double length, double jobShare
         trackDone_ += sectors;
         jobDone_ += sectors * jobShare;
         addProgress(sectors, length, trackScale, trackBase);
+        showCommandMail(true);
         if (last)
             return kStatusOk;
     }
@@ -371,14 +376,45 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
         const CSongInfo song = t.song;
         command.tagMp3Product = [song](const QString& product) { WriteId3Tags(product, song); };
     }
-    CopyJobObserver* observer = &env_.observer;
-    command.reportError = [observer](const QString& message) { observer->ShowStatusLine(message); };
-    std::shared_future<void> done = StartExternalCommand(std::move(command));
-    if (save_.waitForCommand) {
-        env_.observer.ShowStatusLine(QStringLiteral("Waiting the external command to complete..."));
-        done.wait();
+    if (!save_.waitForCommand) {
+        command.mailbox = commandMail_;
+        StartExternalCommand(std::move(command));
+        return StopRequested() ? kStatusCancelled : kStatusOk;
     }
-    return StopRequested() ? kStatusCancelled : kStatusOk;
+    std::shared_future<CommandResult> done = StartExternalCommand(std::move(command));
+    env_.observer.ShowStatusLine(QStringLiteral("Waiting for the external command to complete..."));
+    const CommandResult& result = done.get();
+    if (StopRequested() || result.outcome == CommandResult::Outcome::Stopped)
+        return kStatusCancelled;
+    if (result.Succeeded())
+        return kStatusOk;
+    // The user asked for the command's work: without it the track is not done, and as a
+    // command that fails once is likely to fail for every track, the job stops. The file
+    // stays. The track's result is appended to this line.
+    env_.observer.ShowStatusLine(result.message + QStringLiteral(": "));
+    return kStatusCommandFailed;
+}
+
+void CopyJobCore::showCommandMail(bool midTrack) {
+    if (!commandMail_->HasMail())
+        return;
+    const std::vector<QString> failures = commandMail_->Take();
+    for (const QString& failure : failures)
+        env_.observer.ShowStatusLine(failure);
+    commandFailures_ += static_cast<uint32_t>(failures.size());
+    if (midTrack && !failures.empty())
+        env_.observer.ShowStatusLine(trackLine_);
+}
+
+void CopyJobCore::WaitForCommands(const std::function<void(const QString&)>& report) {
+    for (;;) {
+        const std::vector<QString> failures = commandMail_->WaitForMail();
+        if (failures.empty())
+            return;
+        for (const QString& failure : failures)
+            report ? report(failure) : env_.observer.ShowStatusLine(failure);
+        commandFailures_ += static_cast<uint32_t>(failures.size());
+    }
 }
 
 void CopyJobCore::appendPlaylist(const QString& outputName) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "encode/wave_writer.h"
 #include "metadata/tag_writer_choice.h"
 #include "platform/safe_file.h"
+#include "rip/command_mailbox.h"
 #include "rip/copy_job_observer.h"
 #include "rip/rip_setup.h"
 
@@ -63,7 +65,14 @@ public:
     // Runs the job on the calling thread (for callers that already have a thread).
     void Run();
 
+    // After Wait(), on the caller's thread: waits for the commands the job started and
+    // did not wait for, and hands each failure to report, or else to the observer (called
+    // from this thread then, the job being over).
+    void WaitForCommands(const std::function<void(const QString&)>& report = {});
+
     uint32_t Succeeded() const { return succeeded_; }
+    // Commands not waited for that failed, as far as they were heard of.
+    uint32_t CommandFailures() const { return commandFailures_; }
     uint32_t Failed() const { return failed_; }
     bool StopRequested() const { return stop_->load(); }
 
@@ -127,6 +136,9 @@ protected:
                           bool playlistLine);
     uint32_t tagOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps);
     uint32_t runCommand(const CTRACKINFO& t, const QString& outputName);
+    // Shows what the commands not waited for reported; in the middle of a track the
+    // track's line is shown again, so its result does not land on a command's line.
+    void showCommandMail(bool midTrack);
     void appendPlaylist(const QString& outputName);
     // A file-creation status, with where and why for the status line.
     uint32_t creationFailed(uint32_t status, const QString& outputFile);
@@ -156,6 +168,10 @@ protected:
     int64_t lastSecond_ = -1;
 
 private:
+    std::shared_ptr<CommandMailbox> commandMail_ = std::make_shared<CommandMailbox>();
+    uint32_t commandFailures_ = 0;
+    QString trackLine_; // the current track's "Extracting …" line
+
     std::thread thread_;
 };
 

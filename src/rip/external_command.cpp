@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +24,7 @@ struct CommandQueue {
     uint64_t nextTicket = 0;
     uint64_t serving = 0;
     int unfinished = 0;
+    std::atomic<uint64_t> stopBelow{0}; // tickets below it are to be stopped
 };
 
 CommandQueue& queue() {
@@ -55,34 +59,62 @@ void adoptProduct(const ExternalCommandJob& job) {
         QFile::remove(job.outputPath);
 }
 
-} // namespace
+QString describe(const ExternalCommandJob& job, const QStringList& args) {
+    return QStringLiteral("External command for %1 (%2)")
+        .arg(QFileInfo(job.outputPath).fileName(), args.join(QLatin1Char(' ')));
+}
 
-void RunExternalCommand(const ExternalCommandJob& job) {
+CommandResult runCommand(const ExternalCommandJob& job, const std::function<bool()>& stopNow) {
     const QStringList args = ExpandCommandTemplate(job.commandTemplate, job.outputPath,
                                                    StripFileExtension(job.outputPath));
+    using Outcome = CommandResult::Outcome;
+    if (stopNow())
+        return {Outcome::Stopped, describe(job, args) + QStringLiteral(" was not started")};
     std::vector<std::string> argv;
     for (const QString& a : args)
         argv.push_back(a.toStdString());
     std::string error;
     auto process = ChildProcess::Start(argv, error);
-    if (!process) {
-        if (job.reportError)
-            job.reportError(QStringLiteral("Error executing command: ") +
-                            args.join(QLatin1Char(' ')) + QStringLiteral(" (") +
-                            QString::fromStdString(error) + QLatin1Char(')'));
-        return;
-    }
+    if (!process)
+        return {Outcome::NotStarted, QStringLiteral("Error executing command: ") +
+                                         args.join(QLatin1Char(' ')) + QStringLiteral(" (") +
+                                         QString::fromStdString(error) + QLatin1Char(')')};
+    // Short commands should not hold the job up for a whole poll.
+    auto poll = std::chrono::milliseconds(5);
     while (process->Running()) {
-        if (job.waitForCompletion && job.stopRequested && job.stopRequested->load()) {
+        if (stopNow()) {
             process->Terminate();
-            return;
+            return {Outcome::Stopped, describe(job, args) + QStringLiteral(" was stopped")};
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(poll);
+        poll = std::min(poll * 2, std::chrono::milliseconds(200));
     }
+    if (process->Signal() != 0)
+        return {Outcome::Failed,
+                describe(job, args) +
+                    QStringLiteral(" was killed by signal %1 (SIG%2)")
+                        .arg(process->Signal())
+                        .arg(QString::fromLatin1(sigabbrev_np(process->Signal())))};
+    if (process->ExitCode().value_or(-1) != 0)
+        return {
+            Outcome::Failed,
+            describe(job, args) +
+                QStringLiteral(" failed with exit code %1").arg(process->ExitCode().value_or(-1))};
     adoptProduct(job);
+    return {};
 }
 
-std::shared_future<void> StartExternalCommand(ExternalCommandJob job) {
+bool waitedAndStopped(const ExternalCommandJob& job) {
+    return job.waitForCompletion && job.stopRequested && job.stopRequested->load();
+}
+
+} // namespace
+
+CommandResult RunExternalCommand(const ExternalCommandJob& job) {
+    return runCommand(job, [&] { return waitedAndStopped(job); });
+}
+
+std::shared_future<CommandResult> StartExternalCommand(ExternalCommandJob job) {
     CommandQueue& q = queue();
     uint64_t ticket;
     {
@@ -90,22 +122,29 @@ std::shared_future<void> StartExternalCommand(ExternalCommandJob job) {
         ticket = q.nextTicket++;
         ++q.unfinished;
     }
-    auto done = std::make_shared<std::promise<void>>();
-    std::shared_future<void> future = done->get_future().share();
+    if (job.mailbox)
+        job.mailbox->CommandStarted();
+    auto done = std::make_shared<std::promise<CommandResult>>();
+    std::shared_future<CommandResult> future = done->get_future().share();
     std::thread([job = std::move(job), done, ticket] {
         CommandQueue& q = queue();
         {
             std::unique_lock lock(q.mutex);
             q.cv.wait(lock, [&] { return q.serving == ticket; });
         }
-        RunExternalCommand(job);
+        const CommandResult result =
+            runCommand(job, [&] { return waitedAndStopped(job) || ticket < q.stopBelow.load(); });
+        // Posted before the turn passes on: once every command has finished, every
+        // result is in its mailbox.
+        if (job.mailbox)
+            job.mailbox->CommandEnded(result.message);
         {
             std::lock_guard lock(q.mutex);
             ++q.serving;
             --q.unfinished;
         }
         q.cv.notify_all();
-        done->set_value();
+        done->set_value(result);
     }).detach();
     return future;
 }
@@ -114,6 +153,12 @@ void WaitForExternalCommands() {
     CommandQueue& q = queue();
     std::unique_lock lock(q.mutex);
     q.cv.wait(lock, [&] { return q.unfinished == 0; });
+}
+
+void StopExternalCommands() {
+    CommandQueue& q = queue();
+    std::lock_guard lock(q.mutex);
+    q.stopBelow.store(q.nextTicket);
 }
 
 } // namespace vx

@@ -227,10 +227,92 @@ TEST_F(RipCli, HostileTitleStaysInTheFolderAndIsOneArgument) {
     EXPECT_FALSE(QFile::exists(out + "pwned"));
     EXPECT_FALSE(QFile::exists("pwned"));
     const QStringList texts = r.texts();
-    EXPECT_TRUE(texts.contains("Waiting the external command to complete..."));
+    EXPECT_TRUE(texts.contains("Waiting for the external command to complete..."));
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
         return t.startsWith("Launching external command: (cp ");
     }));
+}
+
+// Only a command that succeeded may delete the rip's output. With --wait the command's
+// failure is the track's; without it the run still ends in failure.
+TEST_F(RipCli, FailedCommandKeepsTheOutputAndFailsTheRun) {
+    struct Case {
+        QString command;
+        bool wait;
+        int exitCode;
+        bool outputKept;
+        QString message; // in a status line
+    };
+    const Case cases[] = {
+        {"sh -c \"exit 3\"", true, 1, true, "failed with exit code 3"},
+        {"sh -c \"kill -9 $$\"", true, 1, true, "was killed by signal 9 (SIGKILL)"},
+        {"no-such-program-vx <filename1>", true, 1, true, "Error executing command: "},
+        {"sh -c \"exit 3\"", false, 1, true, "failed with exit code 3"},
+        {"true", true, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.toStdString() + (c.wait ? " --wait" : ""));
+        out = MakeTempFolder("failcmd");
+        QStringList extra{"--tracks", "1", "--exec", c.command, "--delete-output"};
+        if (c.wait)
+            extra << "--wait";
+        const CliRun r = rip(extra);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(out + "01.wav"), c.outputKept);
+        if (c.outputKept)
+            EXPECT_TRUE(WavData(out + "01.wav") == TrackAudio(disc, 0));
+        const QStringList texts = r.texts();
+        if (!c.message.isEmpty())
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+                return t.contains(c.message);
+            })) << r.out.toStdString();
+        EXPECT_EQ(texts.contains("Error executing external command"), c.wait && c.outputKept)
+            << r.out.toStdString();
+    }
+}
+
+// The program blocks signals for its own signal thread; a command must not inherit that.
+TEST_F(RipCli, CommandsStartWithNoSignalBlocked) {
+    const CliRun r =
+        rip({"--tracks", "1", "--exec", "cp /proc/self/status <filename2>.status", "--wait"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile file(out + "01.status");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray status = file.readAll();
+    EXPECT_TRUE(status.contains("\nSigBlk:\t0000000000000000\n")) << status.constData();
+    // 32 and 33, the C library's own, stay ignored by posix_spawn itself.
+    EXPECT_TRUE(status.contains("\nSigIgn:\t0000000180000000\n") ||
+                status.contains("\nSigIgn:\t0000000000000000\n"))
+        << status.constData();
+}
+
+// Ctrl-C while the program waits for commands it did not wait for after the last track:
+// they are asked to stop (and can, their SIGTERM not blocked) and the run fails.
+TEST_F(RipCli, InterruptWhileCommandsRunAfterTheJobStopsThem) {
+    QProcess p;
+    p.start(CliPath(),
+            {"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", "wav", "--no-freedb",
+             "--no-cdtext", "--json", "--tracks", "1", "--exec",
+             "sh -c \"trap 'touch <filename2>.term; exit 0' TERM; touch <filename2>.ready; "
+             "sleep 15 & wait\""});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray seen;
+    while (!seen.contains("\"event\":\"done\"") && p.waitForReadyRead(10000))
+        seen += p.readAllStandardOutput();
+    ASSERT_TRUE(seen.contains("\"event\":\"done\"")) << seen.constData();
+    for (int i = 0; i < 500 && !QFile::exists(out + "01.ready"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(QFile::exists(out + "01.ready"));
+    ::kill(pid_t(p.processId()), SIGINT);
+    const bool ended = p.waitForFinished(8000);
+    if (!ended)
+        p.kill();
+    ASSERT_TRUE(ended);
+    seen += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QFile::exists(out + "01.term"));
+    EXPECT_TRUE(seen.contains("was stopped")) << seen.constData();
+    EXPECT_TRUE(QFile::exists(out + "01.wav"));
 }
 
 TEST_F(RipCli, PlaylistTagsAndStatusLines) {
@@ -285,7 +367,7 @@ TEST(RipCliTexts, WavTaggingAndACommandThatCannotStart) {
     const CliRun r = Cli({"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", "wav", "--no-freedb",
                           "--cdtext", "--tracks", "1", "--mode", "track-at-once", "--exec",
                           "no-such-program-vx <filename1>", "--wait", "--json"});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     const QStringList texts = r.texts();
     EXPECT_TRUE(texts.contains("Tagging...")) << r.out.toStdString();
     EXPECT_TRUE(texts.contains("Tagging Loud..."));

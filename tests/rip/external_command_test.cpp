@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <thread>
 
 #include "platform/child_process.h"
 #include "rip/external_command.h"
@@ -41,6 +44,78 @@ TEST(ChildProcess, TerminateEndsTheWholeGroup) {
     p->Terminate(500);
     EXPECT_FALSE(p->Running());
     EXPECT_EQ(*p->ExitCode(), 128 + SIGTERM);
+}
+
+// True once the file exists (a command says it is ready), within a few seconds.
+bool appears(const QString& path) {
+    for (int i = 0; i < 500 && !QFile::exists(path); ++i)
+        std::this_thread::sleep_for(10ms);
+    return QFile::exists(path);
+}
+
+// The caller's blocked and ignored signals for as long as it lives, as vexcord-cli has
+// them: SIGINT, SIGTERM and SIGUSR1 kept for its signal thread, SIGPIPE and SIGXFSZ ignored.
+class CallerSignals {
+public:
+    CallerSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGINT, SIGTERM, SIGUSR1})
+            sigaddset(&set, s);
+        pthread_sigmask(SIG_BLOCK, &set, &mask_);
+        pipe_ = std::signal(SIGPIPE, SIG_IGN);
+        xfsz_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~CallerSignals() {
+        std::signal(SIGPIPE, pipe_);
+        std::signal(SIGXFSZ, xfsz_);
+        pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+    }
+
+private:
+    sigset_t mask_;
+    void (*pipe_)(int);
+    void (*xfsz_)(int);
+};
+
+// One line of /proc/<pid>/status, such as "SigBlk:\t0000000000000000".
+QByteArray statusField(const QByteArray& status, const QByteArray& name) {
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(name + ':'))
+            return line.mid(name.size() + 1).trimmed();
+    return "missing";
+}
+
+TEST(ChildProcess, StartsWithNoSignalBlockedOrIgnored) {
+    const QString copy = test::MakeTempFolder("sig") + "status";
+    CallerSignals caller;
+    std::string error;
+    auto p = ChildProcess::Start({"cp", "/proc/self/status", copy.toStdString()}, error);
+    ASSERT_TRUE(p) << error;
+    ASSERT_EQ(p->Wait(), 0);
+    const QByteArray status = readAll(copy);
+    EXPECT_EQ(statusField(status, "SigBlk"), "0000000000000000");
+    // Signals 32 and 33 are the C library's own: posix_spawn leaves them ignored and the
+    // child's C library takes them over. Every other signal has its default action.
+    EXPECT_EQ(statusField(status, "SigIgn").toULongLong(nullptr, 16) & ~0x180000000ull, 0u)
+        << statusField(status, "SigIgn").constData();
+}
+
+// The polite request arrives: the command can clean up and exit on its own well before
+// the kill.
+TEST(ChildProcess, TerminateReachesTheChildOfACallerThatBlocksSignals) {
+    const QString ready = test::MakeTempFolder("term") + "ready";
+    CallerSignals caller;
+    std::string error;
+    auto p = ChildProcess::Start(
+        {"sh", "-c", "trap 'exit 7' TERM; touch \"$0\"; sleep 30 & wait", ready.toStdString()},
+        error);
+    ASSERT_TRUE(p) << error;
+    ASSERT_TRUE(appears(ready));
+    const auto start = std::chrono::steady_clock::now();
+    p->Terminate(10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(p->ExitCode(), 7);
 }
 
 // The command's product takes the output's stem; the output goes when asked.
@@ -85,8 +160,7 @@ TEST(ExternalCommand, StartFailureIsReportedAndNothingIsDeleted) {
     job.commandTemplate = "no-such-encoder-xyz <filename1>";
     job.outputPath = output;
     job.deleteOutput = true;
-    job.reportError = [&](const QString& m) { message = m; };
-    RunExternalCommand(job);
+    message = RunExternalCommand(job).message;
     EXPECT_TRUE(message.startsWith("Error executing command: no-such-encoder-xyz " + output));
     EXPECT_TRUE(QFile::exists(output));
 }
@@ -101,7 +175,7 @@ TEST(ExternalCommand, WaitedCommandEndsOnStopAndCommandsRunInOrder) {
     slow.stopRequested = stop;
     auto first = StartExternalCommand(slow);
     const QString log = folder + "order.txt";
-    std::vector<std::shared_future<void>> later;
+    std::vector<std::shared_future<CommandResult>> later;
     for (int i = 0; i < 3; ++i) {
         ExternalCommandJob j;
         // ">" is dropped from command templates, so append with tee.
@@ -114,6 +188,85 @@ TEST(ExternalCommand, WaitedCommandEndsOnStopAndCommandsRunInOrder) {
     EXPECT_EQ(first.wait_for(5s), std::future_status::ready);
     WaitForExternalCommands();
     EXPECT_EQ(readAll(log), QByteArray("0\n1\n2\n"));
+}
+
+// Only a command that succeeded may delete the output or have its product adopted; the
+// result says what went wrong.
+TEST(ExternalCommand, OnlySuccessDeletesTheOutputOrAdoptsTheProduct) {
+    using Outcome = CommandResult::Outcome;
+    struct Case {
+        QString command;
+        Outcome outcome;
+        QString message; // contained in the result's
+    };
+    // ">" is dropped from command templates: the product is made with cp.
+    const Case cases[] = {
+        {"sh -c \"cp '<filename1>' '<filename1>.mp3'\"", Outcome::Succeeded, ""},
+        {"sh -c \"cp '<filename1>' '<filename1>.mp3'; exit 3\"", Outcome::Failed,
+         "External command for 01.wav (sh -c cp '"},
+        {"sh -c \"cp '<filename1>' '<filename1>.mp3'; exit 3\"", Outcome::Failed,
+         "failed with exit code 3"},
+        {"sh -c \"cp '<filename1>' '<filename1>.mp3'; kill -TERM $$\"", Outcome::Failed,
+         "was killed by signal 15 (SIGTERM)"},
+        {"no-such-encoder-xyz <filename1>", Outcome::NotStarted,
+         "Error executing command: no-such-encoder-xyz "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.toStdString());
+        const QString folder = test::MakeTempFolder("cmdr");
+        const QString output = folder + "01.wav";
+        touch(output, "RIFF");
+        bool tagged = false;
+        ExternalCommandJob job;
+        job.commandTemplate = c.command;
+        job.outputPath = output;
+        job.deleteOutput = true;
+        job.tagMp3Product = [&](const QString&) { tagged = true; };
+        const CommandResult result = RunExternalCommand(job);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(result.message.contains(c.message)) << result.message.toStdString();
+        const bool succeeded = c.outcome == Outcome::Succeeded;
+        EXPECT_EQ(result.message.isEmpty(), succeeded);
+        EXPECT_EQ(QFile::exists(output), !succeeded);
+        EXPECT_EQ(QFile::exists(folder + "01.mp3"), succeeded);
+        EXPECT_EQ(tagged, succeeded);
+    }
+}
+
+// A stop ends the commands started before it, running or waiting for their turn, and
+// leaves later ones alone; the job hears of each through its mailbox.
+TEST(ExternalCommand, StopEndsEveryCommandStartedBeforeIt) {
+    const QString folder = test::MakeTempFolder("cmds");
+    auto mailbox = std::make_shared<CommandMailbox>();
+    auto start = [&](const QString& command, const QString& name) {
+        ExternalCommandJob job;
+        job.commandTemplate = command;
+        job.outputPath = folder + name;
+        job.mailbox = mailbox;
+        return StartExternalCommand(job);
+    };
+    auto running = start("sh -c \"trap 'touch <filename2>.term; exit 0' TERM; "
+                         "touch <filename2>.ready; sleep 30 & wait\"",
+                         "1.wav");
+    auto queued = start("touch <filename2>.ran", "2.wav");
+    ASSERT_TRUE(appears(folder + "1.ready"));
+    const auto stopAt = std::chrono::steady_clock::now();
+    StopExternalCommands();
+    auto later = start("touch <filename2>.ran", "3.wav");
+    ASSERT_EQ(later.wait_for(10s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 2s); // asked, not killed
+    EXPECT_EQ(running.get().outcome, CommandResult::Outcome::Stopped);
+    EXPECT_EQ(queued.get().outcome, CommandResult::Outcome::Stopped);
+    EXPECT_TRUE(later.get().Succeeded());
+    EXPECT_TRUE(QFile::exists(folder + "1.term"));
+    EXPECT_FALSE(QFile::exists(folder + "2.ran"));
+    EXPECT_TRUE(QFile::exists(folder + "3.ran"));
+    const std::vector<QString> mail = mailbox->WaitForMail();
+    ASSERT_EQ(mail.size(), 2u);
+    EXPECT_TRUE(mail[0].startsWith("External command for 1.wav ")) << mail[0].toStdString();
+    EXPECT_TRUE(mail[0].endsWith(" was stopped"));
+    EXPECT_TRUE(mail[1].endsWith(" was not started")) << mail[1].toStdString();
+    EXPECT_TRUE(mailbox->WaitForMail().empty()); // nothing running: no wait
 }
 
 } // namespace
