@@ -374,7 +374,9 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
     command.stopRequested = stop_;
     if (save_.id3v2) {
         const CSongInfo song = t.song;
-        command.tagMp3Product = [song](const QString& product) { WriteId3Tags(product, song); };
+        command.tagMp3Product = [song](const QString& product) {
+            return WriteId3Tags(product, song);
+        };
     }
     if (!save_.waitForCommand) {
         command.mailbox = commandMail_;
@@ -388,6 +390,10 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
         return kStatusCancelled;
     if (result.Succeeded())
         return kStatusOk;
+    if (result.outcome == CommandResult::Outcome::NotTagged) {
+        env_.observer.ShowStatusLine(result.message + QStringLiteral(": "));
+        return kStatusTagFailed;
+    }
     // The user asked for the command's work: without it the track is not done, and as a
     // command that fails once is likely to fail for every track, the job stops. The file
     // stays. The track's result is appended to this line.

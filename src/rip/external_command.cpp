@@ -44,19 +44,24 @@ QStringList siblingsOf(const QString& stem) {
     return out;
 }
 
-void adoptProduct(const ExternalCommandJob& job) {
+// What went wrong with the product, or empty. The output goes only when nothing did: it
+// may be all the user has with the track's names and tags.
+QString adoptProduct(const ExternalCommandJob& job) {
     const QString stem = StripFileExtension(job.outputPath);
     const QStringList files = siblingsOf(stem);
     if (files.size() == 2 && files.contains(job.outputPath)) {
         const QString product = files[0] == job.outputPath ? files[1] : files[0];
         const QString renamed = stem + GetFileExtension(product);
-        if (product == renamed || QFile::rename(product, renamed)) {
-            if (job.tagMp3Product && renamed.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
-                job.tagMp3Product(renamed);
-        }
+        if (product != renamed && !QFile::rename(product, renamed))
+            return QStringLiteral("its product %1 could not be renamed to %2")
+                .arg(product, renamed);
+        if (job.tagMp3Product && renamed.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) &&
+            !job.tagMp3Product(renamed))
+            return QStringLiteral("the tags could not be written to its product %1").arg(renamed);
     }
     if (job.deleteOutput)
         QFile::remove(job.outputPath);
+    return {};
 }
 
 QString describe(const ExternalCommandJob& job, const QStringList& args) {
@@ -100,7 +105,9 @@ CommandResult runCommand(const ExternalCommandJob& job, const std::function<bool
             Outcome::Failed,
             describe(job, args) +
                 QStringLiteral(" failed with exit code %1").arg(process->ExitCode().value_or(-1))};
-    adoptProduct(job);
+    if (const QString problem = adoptProduct(job); !problem.isEmpty())
+        return {Outcome::NotTagged,
+                describe(job, args) + QStringLiteral(" succeeded, but ") + problem};
     return {};
 }
 

@@ -17,8 +17,9 @@ struct ExternalCommandJob {
     QString outputPath; // the finished file
     bool waitForCompletion = false;
     bool deleteOutput = false; // only after the command succeeded
-    // Tags the command's product when it is an MP3 (set only when ID3 v2 tagging is on).
-    std::function<void(const QString& productPath)> tagMp3Product;
+    // Tags the command's product when it is an MP3 (set only when ID3 v2 tagging is on);
+    // false when the tags could not be written.
+    std::function<bool(const QString& productPath)> tagMp3Product;
     // The job's stop request; a command the job waits for is ended when it is set.
     std::shared_ptr<const std::atomic<bool>> stopRequested;
     // Where a command nobody waits for leaves its result; none: the result is only returned.
@@ -31,6 +32,7 @@ struct CommandResult {
         Failed,     // another exit code, or ended by a signal it was not sent by us
         NotStarted, // the program could not be run
         Stopped,    // ended on a stop request
+        NotTagged,  // it succeeded, but its product could not be renamed or tagged
     };
     Outcome outcome = Outcome::Succeeded;
     QString message; // what went wrong, for the user; empty on success

@@ -128,12 +128,35 @@ TEST(ExternalCommand, ProductIsRenamedTaggedAndOutputDeleted) {
     job.commandTemplate = "cp <filename1> <filename1>.mp3";
     job.outputPath = output;
     job.deleteOutput = true;
-    job.tagMp3Product = [&](const QString& p) { tagged = p; };
+    job.tagMp3Product = [&](const QString& p) {
+        tagged = p;
+        return true;
+    };
     RunExternalCommand(job);
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_FALSE(QFile::exists(output + ".mp3"));
     EXPECT_EQ(readAll(folder + "01. Title.mp3"), QByteArray("RIFF"));
     EXPECT_EQ(tagged, folder + "01. Title.mp3");
+}
+
+// A product whose tags cannot be written is reported, and the output, which still has the
+// track's tags, stays.
+TEST(ExternalCommand, AnUntaggedProductIsReportedAndTheOutputKept) {
+    const QString folder = test::MakeTempFolder("cmdt");
+    const QString output = folder + "01.wav";
+    touch(output, "RIFF");
+    ExternalCommandJob job;
+    job.commandTemplate = "cp <filename1> <filename2>.mp3";
+    job.outputPath = output;
+    job.deleteOutput = true;
+    job.tagMp3Product = [](const QString&) { return false; };
+    const CommandResult result = RunExternalCommand(job);
+    EXPECT_EQ(result.outcome, CommandResult::Outcome::NotTagged);
+    EXPECT_TRUE(result.message.contains("the tags could not be written to its product " + folder +
+                                        "01.mp3"))
+        << result.message.toStdString();
+    EXPECT_TRUE(QFile::exists(output));
+    EXPECT_TRUE(QFile::exists(folder + "01.mp3"));
 }
 
 // A title is data: quotes, $(…), ";" and "../" reach the program as one argument.
@@ -221,7 +244,7 @@ TEST(ExternalCommand, OnlySuccessDeletesTheOutputOrAdoptsTheProduct) {
         job.commandTemplate = c.command;
         job.outputPath = output;
         job.deleteOutput = true;
-        job.tagMp3Product = [&](const QString&) { tagged = true; };
+        job.tagMp3Product = [&](const QString&) { return tagged = true; };
         const CommandResult result = RunExternalCommand(job);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_TRUE(result.message.contains(c.message)) << result.message.toStdString();
