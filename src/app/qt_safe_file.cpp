@@ -3,14 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+
+#include "platform/file_lock.h"
 
 namespace vx {
 namespace {
-
-// Another program saving holds the lock for milliseconds; one that crashed holding it
-// leaves a lock QLockFile sees as stale.
-constexpr int kLockWaitMs = 10000;
 
 bool failWith(QString* error, const QString& text) {
     if (error)
@@ -60,14 +57,19 @@ bool ReadBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
 }
 
 bool RewriteFileUnderLock(const QString& path, qint64 maxBytes,
-                          const std::function<bool(QByteArray&)>& change, QString* error) {
+                          const std::function<bool(QByteArray&)>& change, QString* error,
+                          std::chrono::milliseconds lockWait) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return failWith(error, QStringLiteral("cannot create the folder %1").arg(folder));
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs))
-        return failWith(error,
-                        QStringLiteral("%1 is locked by another program; try again").arg(path));
+    FileLock lock(LocalFilePath(path + QStringLiteral(".lock")));
+    if (!lock.Lock(lockWait)) {
+        if (lock.TimedOut())
+            return failWith(error, QStringLiteral("%1 is being changed by another program "
+                                                  "(it holds %1.lock); try again when it is done")
+                                       .arg(path));
+        return failWith(error, QFile::decodeName(QByteArray::fromStdString(lock.Error())));
+    }
     QByteArray bytes;
     if (!ReadBoundedFile(path, maxBytes, bytes, error))
         return false;

@@ -135,6 +135,12 @@ int run(const QStringList& args) {
     const QString action = pos.value(0);
     const QString drive = parser.value(driveOpt);
     auto settings = TSettings::OpenForProgramStart();
+    // Defaults shown in place of values that could not be read would mislead.
+    if (action != QLatin1String("set") && !settings->LoadError().isEmpty()) {
+        PrintError(
+            QStringLiteral("%1; the stored settings cannot be shown").arg(settings->LoadError()));
+        return kExitFailed;
+    }
 
     if (action == QLatin1String("list") && pos.size() == 1) {
         QTextStream out(stdout);
