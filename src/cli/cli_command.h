@@ -30,8 +30,13 @@ bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args);
 // ParseOrExplain for a command that takes options only: a positional argument is an error.
 bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args);
 
-// Writes "vexcord-cli: <message>" to stderr.
+// Control characters as text ("\x1b"), so names and titles from discs, files and servers
+// cannot drive the terminal. Tabs stay when keepTabs (our column separator).
+QString EscapeControlCharacters(const QString& text, bool keepTabs = false);
+
+// Writes "vexcord-cli: <message>" to stderr, control characters escaped.
 void PrintError(const QString& message);
+// Writes the line to stdout, control characters other than tabs escaped.
 void PrintLine(const QString& line);
 
 } // namespace vx::cli
