@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "cli/terminal_text.h"
+
 namespace vx::cli {
 
 enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
@@ -29,10 +31,6 @@ bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args);
 
 // ParseOrExplain for a command that takes options only: a positional argument is an error.
 bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args);
-
-// Control characters as text ("\x1b"), so names and titles from discs, files and servers
-// cannot drive the terminal. Tabs stay when keepTabs (our column separator).
-QString EscapeControlCharacters(const QString& text, bool keepTabs = false);
 
 // Writes "vexcord-cli: <message>" to stderr, control characters escaped.
 void PrintError(const QString& message);

@@ -1,7 +1,5 @@
 // vexcord-cli settings: list, read and change stored options by value code.
 
-#include <QTextStream>
-
 #include "app/settings.h"
 #include "cli/cli_command.h"
 
@@ -143,15 +141,13 @@ int run(const QStringList& args) {
     }
 
     if (action == QLatin1String("list") && pos.size() == 1) {
-        QTextStream out(stdout);
         for (const ValueCodeInfo& row : AllValueCodes()) {
-            if (row.perDrive && drive.isEmpty()) {
-                out << row.code << '\t' << kindName(row.kind) << "\t(per drive; use --drive)\t"
-                    << row.meaning << '\n';
-                continue;
-            }
-            out << row.code << '\t' << kindName(row.kind) << '\t'
-                << showValue(*settings, row, drive) << '\t' << row.meaning << '\n';
+            const QString value = row.perDrive && drive.isEmpty()
+                                      ? QStringLiteral("(per drive; use --drive)")
+                                      : EscapeControlCharacters(showValue(*settings, row, drive));
+            PrintLine(QStringLiteral("%1\t%2\t%3\t%4")
+                          .arg(QLatin1String(row.code), kindName(row.kind), value,
+                               QLatin1String(row.meaning)));
         }
         return kExitOk;
     }
