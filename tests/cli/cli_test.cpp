@@ -87,4 +87,28 @@ TEST(Cli, NameShowsWhatTheTemplateGives) {
     EXPECT_EQ(cli({"name", "--template", "<title>", "--title", "a b"}).out, "a_b\n");
 }
 
+// name shows the path rip writes: control characters dropped, each part cut to 240 bytes
+// of UTF-8.
+TEST(Cli, NameGivesThePathRipWrites) {
+    struct Case {
+        QString artist;
+        QString title;
+        QString expected;
+    };
+    const QString e200 = QString(200, QChar(0xe9)); // 400 bytes of UTF-8
+    const Case cases[] = {
+        {"a\x07"
+         "b",
+         "t\x1b[2Jx", "ab\\t[2Jx"},
+        {"x", e200, "x\\" + QString(120, QChar(0xe9))},
+        {QString(300, 'a'), "t", QString(240, 'a') + "\\t"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(
+            {"name", "--template", "<artist>\\<title>", "--artist", c.artist, "--title", c.title});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.expected + "\n") << c.artist.left(20).toStdString();
+    }
+}
+
 } // namespace
