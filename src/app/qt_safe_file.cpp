@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 #include "platform/file_lock.h"
 
@@ -13,6 +16,22 @@ bool failWith(QString* error, const QString& text) {
     if (error)
         *error = text;
     return false;
+}
+
+// Why mkpath failed: the nearest part of the path that exists and is not a folder, or the
+// system's reason for refusing the first part that is missing.
+QString whyNoFolder(const QString& folder) {
+    QString existing = QDir::cleanPath(folder);
+    QString missing;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        missing = existing;
+        existing = QFileInfo(existing).path();
+    }
+    if (!QFileInfo(existing).isDir())
+        return QStringLiteral("%1 is not a folder").arg(existing);
+    if (!missing.isEmpty() && ::mkdir(QFile::encodeName(missing).constData(), 0755) != 0)
+        return QStringLiteral("%1: %2").arg(missing, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("unknown reason");
 }
 
 } // namespace
@@ -61,7 +80,8 @@ bool RewriteFileUnderLock(const QString& path, qint64 maxBytes,
                           std::chrono::milliseconds lockWait) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return failWith(error, QStringLiteral("cannot create the folder %1").arg(folder));
+        return failWith(error, QStringLiteral("cannot create the folder %1 for %2 (%3)")
+                                   .arg(folder, QFileInfo(path).fileName(), whyNoFolder(folder)));
     FileLock lock(LocalFilePath(path + QStringLiteral(".lock")));
     if (!lock.Lock(lockWait)) {
         if (lock.TimedOut())

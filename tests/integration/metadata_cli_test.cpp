@@ -501,5 +501,26 @@ TEST(MetadataCli, ControlCharactersFromTheDatabaseReachTheTerminalEscaped) {
               QString("Evil\x1b]0;owned\x07"));
 }
 
+TEST(MetadataCli, ADatabaseFolderThatCannotBeMadeSaysWhereAndWhy) {
+    const Disc disc = makeDisc(409);
+    CddbTestServer server;
+    server.AddRecord("rock", disc.freedbId, "The Testers / Loopback Sessions",
+                     CddbFixture("album.xmcd"));
+    const QString blocker = test::MakeTempFolder("blocked") + "data";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file where the data folder should be
+    file.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", blocker + "/");
+    const CliRun r = cli(
+        {"lookup", "-d", disc.image, "--server", QString::fromStdString(server.HostPort())}, env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cannot create the folder " + blocker +
+                               "/Quillbent/Vexcord 6 for "
+                               "CDPLAYER.INI (" +
+                               blocker + " is not a folder)\n"))
+        << r.err.toStdString();
+}
+
 } // namespace
 } // namespace vx
