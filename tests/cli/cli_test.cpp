@@ -111,4 +111,54 @@ TEST(Cli, NameGivesThePathRipWrites) {
     }
 }
 
+// Each value is checked when it is set, against what reads it later.
+TEST(Cli, SettingsCheckValuesWhenTheyAreSet) {
+    struct Good {
+        QStringList args;
+        const char* shown;
+    };
+    const Good good[] = {
+        {{"b10", "-5", "--drive", "D"}, "-5"},
+        {{"c1e", "-1,-2,3,4"}, "-1,-2,3,4"},
+        {{"b6f", "01:30.74"}, "01:30.74"},
+        {{"b70", "00:10.00"}, "00:10.00"},
+        {{"b73", "2.5"}, "2.5"},
+        {{"b75", "60.0"}, "60.0"},
+        {{"b77", "0.1"}, "0.1"},
+        {{"b79", "12"}, "12"},
+        {{"b1a", "0"}, "0"},
+        {{"b1b", "0"}, "0"},
+    };
+    for (const Good& g : good) {
+        const CliRun set = cli(QStringList{"settings", "set"} + g.args);
+        EXPECT_EQ(set.exitCode, 0) << g.args.join(' ').toStdString() << set.err.toStdString();
+        QStringList get{"settings", "get", g.args[0]};
+        get += g.args.mid(2);
+        EXPECT_EQ(cli(get).out, QString(g.shown) + "\n") << g.args.join(' ').toStdString();
+    }
+
+    struct Bad {
+        const char* code;
+        const char* value;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"b18", "-5", "not a number from 1 to 100"}, {"b6f", "abc", "not a time as mm:ss.ff"},
+        {"b6f", "00:60.00", "not a time"},           {"b6f", "00:10.75", "not a time"},
+        {"b6f", "-00:10.00", "not a time"},          {"b70", "00:00.00", "cannot be 00:00.00"},
+        {"b73", "0", "not a fade length"},           {"b73", "60.1", "not a fade length"},
+        {"b75", "2.55", "not a fade length"},        {"b79", "two", "not a fade length"},
+        {"b1a", "999", "not one of the encoders"},   {"b1c", "999", "not one of the encoders"},
+        {"b1b", "999", "not one of the formats"},
+    };
+    for (const Bad& b : bad) {
+        const QString before = cli({"settings", "get", b.code}).out;
+        const CliRun r = cli({"settings", "set", b.code, b.value});
+        EXPECT_EQ(r.exitCode, 2) << b.code << " " << b.value;
+        EXPECT_TRUE(r.err.contains(b.message))
+            << b.code << " " << b.value << ": " << r.err.toStdString();
+        EXPECT_EQ(cli({"settings", "get", b.code}).out, before) << b.code;
+    }
+}
+
 } // namespace
