@@ -161,4 +161,30 @@ TEST(Cli, SettingsCheckValuesWhenTheyAreSet) {
     }
 }
 
+TEST(Cli, EachCommandsHelpNamesTheCommand) {
+    for (const char* command :
+         {"db", "drives", "encoders", "lookup", "name", "rip", "settings", "submit", "toc"}) {
+        const CliRun help = cli({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << command;
+        EXPECT_TRUE(help.out.startsWith(
+            QStringLiteral("Usage: vexcord-cli %1 [options]").arg(QLatin1String(command))))
+            << help.out.left(80).toStdString();
+    }
+}
+
+// Help read under a UTF-8 locale is clean UTF-8 text: no Latin-1 reading of UTF-8 bytes.
+TEST(Cli, HelpIsCleanUnderAUtf8Locale) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(vx::test::ProgramFolderPath() + "vexcord-cli", {"rip", "--help"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_TRUE(out.contains("--start")) << out.toStdString();
+    for (const QChar c : out)
+        EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() <= 0xff)
+            << "U+" << std::hex << int(c.unicode()) << " in the rip help";
+}
+
 } // namespace

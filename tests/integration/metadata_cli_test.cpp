@@ -522,5 +522,18 @@ TEST(MetadataCli, ADatabaseFolderThatCannotBeMadeSaysWhereAndWhy) {
         << r.err.toStdString();
 }
 
+TEST(MetadataCli, TheCddbHelloCarriesTheVersionTheProgramReports) {
+    const Disc disc = makeDisc(419);
+    CddbTestServer server;
+    const CliRun lookup = cli({"lookup", "-d", disc.image, "--server",
+                               QString::fromStdString(server.HostPort()), "--timeout", "5"});
+    ASSERT_FALSE(server.Requests().empty()) << lookup.err.toStdString();
+    const QString version = cli({"--version"}).out.trimmed().section(' ', 1);
+    ASSERT_FALSE(version.isEmpty());
+    const std::string hello = CddbTestServer::Argument(server.Requests().front(), "hello");
+    EXPECT_TRUE(QString::fromStdString(hello).endsWith("+Vexcord+" + version))
+        << hello << " / " << version.toStdString();
+}
+
 } // namespace
 } // namespace vx
