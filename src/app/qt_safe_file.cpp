@@ -3,19 +3,35 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "platform/file_lock.h"
 
 namespace vx {
 namespace {
-
-// Another program saving holds the lock for milliseconds; one that crashed holding it
-// leaves a lock QLockFile sees as stale.
-constexpr int kLockWaitMs = 10000;
 
 bool failWith(QString* error, const QString& text) {
     if (error)
         *error = text;
     return false;
+}
+
+// Why mkpath failed: the nearest part of the path that exists and is not a folder, or the
+// system's reason for refusing the first part that is missing.
+QString whyNoFolder(const QString& folder) {
+    QString existing = QDir::cleanPath(folder);
+    QString missing;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        missing = existing;
+        existing = QFileInfo(existing).path();
+    }
+    if (!QFileInfo(existing).isDir())
+        return QStringLiteral("%1 is not a folder").arg(existing);
+    if (!missing.isEmpty() && ::mkdir(QFile::encodeName(missing).constData(), 0755) != 0)
+        return QStringLiteral("%1: %2").arg(missing, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("unknown reason");
 }
 
 } // namespace
@@ -60,14 +76,20 @@ bool ReadBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
 }
 
 bool RewriteFileUnderLock(const QString& path, qint64 maxBytes,
-                          const std::function<bool(QByteArray&)>& change, QString* error) {
+                          const std::function<bool(QByteArray&)>& change, QString* error,
+                          std::chrono::milliseconds lockWait) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
-        return failWith(error, QStringLiteral("cannot create the folder %1").arg(folder));
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs))
-        return failWith(error,
-                        QStringLiteral("%1 is locked by another program; try again").arg(path));
+        return failWith(error, QStringLiteral("cannot create the folder %1 for %2 (%3)")
+                                   .arg(folder, QFileInfo(path).fileName(), whyNoFolder(folder)));
+    FileLock lock(LocalFilePath(path + QStringLiteral(".lock")));
+    if (!lock.Lock(lockWait)) {
+        if (lock.TimedOut())
+            return failWith(error, QStringLiteral("%1 is being changed by another program "
+                                                  "(it holds %1.lock); try again when it is done")
+                                       .arg(path));
+        return failWith(error, QFile::decodeName(QByteArray::fromStdString(lock.Error())));
+    }
     QByteArray bytes;
     if (!ReadBoundedFile(path, maxBytes, bytes, error))
         return false;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -20,10 +21,15 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
 // reason in error, when it cannot be read or is larger (a file that large is not ours).
 bool ReadBoundedFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString* error);
 
-// Changes a file that other programs change too: under the lock file path + ".lock",
-// reads it (as ReadBoundedFile), lets change edit the bytes and replaces the file when
-// change returns true. The folder is created when missing.
+// Another program saving holds the lock for milliseconds.
+inline constexpr std::chrono::milliseconds kFileLockWait{10000};
+
+// Changes a file that other programs change too: under the lock file path + ".lock"
+// (waiting at most lockWait for a live holder), reads it (as ReadBoundedFile), lets change
+// edit the bytes and replaces the file when change returns true. The folder is created
+// when missing.
 bool RewriteFileUnderLock(const QString& path, qint64 maxBytes,
-                          const std::function<bool(QByteArray&)>& change, QString* error);
+                          const std::function<bool(QByteArray&)>& change, QString* error,
+                          std::chrono::milliseconds lockWait = kFileLockWait);
 
 } // namespace vx

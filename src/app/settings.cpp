@@ -1,13 +1,18 @@
 #include "app/settings.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "app/qt_safe_file.h"
 #include "app/typed_ini.h"
+#include "platform/file_lock.h"
 #include "platform/folders.h"
 
 namespace vx {
@@ -27,11 +32,37 @@ private:
     TSettings& settings_;
 };
 
+enum class FileState { Fine, Damaged, Unreadable };
+
 // A missing file is an empty one.
-bool readSettingsFile(const QString& path, QVariantMap& values, QString* error) {
+FileState readSettingsFile(const QString& path, QVariantMap& values, QString* error) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return FileState::Fine;
+    if (!info.isFile()) {
+        if (error)
+            *error = QStringLiteral("cannot read the settings file %1: it is not a file").arg(path);
+        return FileState::Unreadable;
+    }
+    if (info.size() > kMaxSettingsFileBytes) {
+        if (error)
+            *error = QStringLiteral("the settings file %1 is damaged: larger than %2 MiB")
+                         .arg(path)
+                         .arg(kMaxSettingsFileBytes / (1024 * 1024));
+        return FileState::Damaged;
+    }
     QByteArray bytes;
-    return ReadBoundedFile(path, kMaxSettingsFileBytes, bytes, error) &&
-           ParseTypedIni(bytes, values);
+    if (!ReadBoundedFile(path, kMaxSettingsFileBytes, bytes, error))
+        return FileState::Unreadable;
+    if (!LooksLikeTypedIni(bytes)) {
+        if (error)
+            *error = QStringLiteral("the settings file %1 is damaged: %2")
+                         .arg(path, bytes.isEmpty() ? QStringLiteral("it is empty")
+                                                    : QStringLiteral("it holds no settings"));
+        return FileState::Damaged;
+    }
+    ParseTypedIni(bytes, values);
+    return FileState::Fine;
 }
 
 } // namespace
@@ -39,7 +70,11 @@ bool readSettingsFile(const QString& path, QVariantMap& values, QString* error) 
 TSettings::TSettings(const QString& filePath)
     : path_(QFileInfo(filePath).absoluteFilePath()),
       syncEvents_(std::make_unique<SyncEvents>(*this)) {
-    readSettingsFile(path_, values_, nullptr); // reads never fail: defaults stand in
+    // Reads never fail: defaults stand in, and LoadError says why.
+    const FileState state = readSettingsFile(path_, values_, &loadError_);
+    damaged_ = state == FileState::Damaged;
+    if (state != FileState::Fine)
+        values_.clear();
 }
 
 TSettings::~TSettings() {
@@ -53,6 +88,17 @@ QString TSettings::UserSettingsPath() {
 std::unique_ptr<TSettings> TSettings::OpenForProgramStart() {
     EnsureFolder(UserConfigFolder());
     auto s = std::make_unique<TSettings>(UserSettingsPath());
+    if (s->damaged_ && s->KeepDamagedFileAside())
+        std::fprintf(stderr,
+                     "vexcord: the settings file %s was damaged; it was kept as %s and the "
+                     "settings start from their defaults\n",
+                     QFile::encodeName(s->path_).constData(),
+                     QFile::encodeName(s->damagedCopy_).constData());
+    else if (!s->loadError_.isEmpty())
+        std::fprintf(stderr,
+                     "vexcord: %s; the default settings are used and the file is left as it "
+                     "is\n",
+                     s->loadError_.toLocal8Bit().constData());
     s->Write(codes::ProgramPath, QString::fromStdString(ProgramFolder()));
     s->Sync();
     return s;
@@ -87,6 +133,57 @@ bool TSettings::Contains(const QString& code) const {
     return values_.contains(EncodeSettingsKey(code)) || sessionOnly_.contains(code);
 }
 
+QString TSettings::LoadError() const {
+    std::lock_guard lock(mutex_);
+    return loadError_;
+}
+
+QString TSettings::DamagedFileKeptAs() const {
+    std::lock_guard lock(mutex_);
+    return damagedCopy_;
+}
+
+bool TSettings::KeepDamagedFileAside() {
+    std::lock_guard lock(mutex_);
+    if (!damaged_)
+        return false;
+    // Under the file's lock, so a program saving good settings meanwhile is not moved away.
+    FileLock fileLock(LocalFilePath(path_ + QStringLiteral(".lock")));
+    if (!fileLock.Lock(kFileLockWait)) {
+        loadError_ += QStringLiteral("; it could not be moved aside: %1")
+                          .arg(QString::fromStdString(fileLock.Error()));
+        return false;
+    }
+    QVariantMap values;
+    QString error;
+    const FileState now = readSettingsFile(path_, values, &error);
+    if (now != FileState::Damaged) { // replaced meanwhile: use what is there now
+        damaged_ = false;
+        loadError_ = now == FileState::Fine ? QString() : error;
+        values_ = std::move(values);
+        return false;
+    }
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        QString aside = path_ + QStringLiteral(".damaged-") + stamp;
+        if (n > 1)
+            aside += QStringLiteral("-%1").arg(n);
+        if (QFileInfo::exists(aside))
+            continue;
+        if (::rename(QFile::encodeName(path_).constData(), QFile::encodeName(aside).constData()) !=
+            0) {
+            loadError_ += QStringLiteral("; it could not be moved aside: %1")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        damaged_ = false;
+        damagedCopy_ = aside;
+        loadError_.clear();
+        return true;
+    }
+    return false;
+}
+
 bool TSettings::Sync() {
     std::lock_guard lock(mutex_);
     syncRequested_ = false;
@@ -104,13 +201,20 @@ QString TSettings::SyncError() const {
 bool TSettings::syncLocked() {
     QVariantMap merged;
     if (pending_.isEmpty()) {
-        if (!readSettingsFile(path_, merged, &syncError_))
+        if (readSettingsFile(path_, merged, &syncError_) != FileState::Fine)
             return false;
     } else {
         // Another program's changes since our last read stay; ours go over them.
+        bool refused = false;
         const bool saved = RewriteFileUnderLock(
             path_, kMaxSettingsFileBytes,
             [&](QByteArray& bytes) {
+                // A file that holds no settings is never written over: it may be all the
+                // user has, and KeepDamagedFileAside is the way past it.
+                if (QFileInfo::exists(path_) && !LooksLikeTypedIni(bytes)) {
+                    refused = true;
+                    return false;
+                }
                 ParseTypedIni(bytes, merged); // bounded by the read: cannot fail
                 for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
                     merged.insert(it.key(), it.value());
@@ -118,7 +222,10 @@ bool TSettings::syncLocked() {
                 return true;
             },
             &syncError_);
-        if (!saved)
+        if (refused)
+            syncError_ =
+                QStringLiteral("the settings file %1 is damaged; it was left as it is").arg(path_);
+        if (!saved || refused)
             return false;
         pending_.clear();
     }

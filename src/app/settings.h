@@ -37,6 +37,8 @@ public:
     static QString UserSettingsPath();
 
     // Opens the user's store and records the program folder in "path", as every start does.
+    // A damaged file is first kept aside (see DamagedFileKeptAs) and said so once on
+    // stderr; an unreadable one is reported there too.
     static std::unique_ptr<TSettings> OpenForProgramStart();
 
     QString FilePath() const;
@@ -80,6 +82,16 @@ public:
     // Whether a value is stored under the code (drive-qualified when drive is not empty).
     bool Contains(const QString& code) const;
 
+    // Why the file could not be used when the store opened: it could not be read, or it was
+    // damaged (too large, not text, nothing a settings file holds). The store then holds
+    // the defaults and Sync never writes over that file. Empty when it was fine or missing.
+    QString LoadError() const;
+    // Moves a damaged file to "<file>.damaged-YYYYMMDD-HHMMSS" beside it, so the defaults
+    // can be saved without losing it. False, with LoadError set, when it cannot be moved.
+    bool KeepDamagedFileAside();
+    // Where the damaged file was kept, for the window to show; empty when none was.
+    QString DamagedFileKeptAs() const;
+
     // Writes pending changes to the file, or reads it again when there are none. False
     // when the file could not be read or written; the changes then stay pending.
     bool Sync();
@@ -101,6 +113,9 @@ private:
     bool syncRequested_ = false;
     std::unique_ptr<QObject> syncEvents_; // runs the deferred Sync on the store's thread
     QString syncError_;
+    QString loadError_;
+    bool damaged_ = false; // the file holds no settings: it is not merged or written over
+    QString damagedCopy_;
     QHash<QString, QString> sessionOnly_; // secrets that never reach the file
 };
 

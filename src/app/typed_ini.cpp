@@ -1,5 +1,6 @@
 #include "app/typed_ini.h"
 
+#include <QUtf8StringView>
 #include <QVariant>
 
 namespace vx {
@@ -186,6 +187,22 @@ bool ParseTypedIni(const QByteArray& bytes, QSettings::SettingsMap& out) {
         out.insert(QString::fromLatin1(key), value);
     }
     return true;
+}
+
+bool LooksLikeTypedIni(const QByteArray& bytes) {
+    if (bytes.isEmpty() || bytes.size() > kMaxSettingsFileBytes || bytes.contains('\0') ||
+        !QUtf8StringView(bytes).isValidUtf8())
+        return false;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.startsWith(';') || line.startsWith('['))
+            return true;
+        QSettings::SettingsMap one;
+        if (line.contains('=') && ParseTypedIni(line, one) && !one.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 QByteArray SerializeTypedIni(const QSettings::SettingsMap& values) {

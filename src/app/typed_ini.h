@@ -22,6 +22,11 @@ inline constexpr qsizetype kMaxSettingsValueBytes = 256 * 1024;
 // Returns false when the input was rejected as a whole.
 bool ParseTypedIni(const QByteArray& bytes, QSettings::SettingsMap& out);
 
+// Whether bytes read from an existing file are a settings file at all: text (UTF-8, no NUL
+// bytes) with at least one comment, section or entry line. Unknown keys and hand-written
+// comments pass; an empty file does not, as SerializeTypedIni never writes one.
+bool LooksLikeTypedIni(const QByteArray& bytes);
+
 QByteArray SerializeTypedIni(const QSettings::SettingsMap& values);
 
 // Escapes a value name so the file keeps it as one flat key.

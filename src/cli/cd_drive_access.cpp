@@ -46,7 +46,12 @@ bool OpenDriveForCommand(const QString& device, OpenedDrive& opened) {
             return false;
         }
         if (isImagePath(device) && !QFileInfo(device).isFile()) {
-            PrintError(QStringLiteral("cannot open disc image '%1': no such file").arg(device));
+            const QFileInfo info(device);
+            const QString why = !info.exists() && !info.isSymLink() ? QStringLiteral("no such file")
+                                : info.isDir()  ? QStringLiteral("it is a folder")
+                                : info.exists() ? QStringLiteral("it is not a regular file")
+                                                : QStringLiteral("it is a broken symbolic link");
+            PrintError(QStringLiteral("cannot open disc image '%1': %2").arg(device, why));
             return false;
         }
         const QString absolute =

@@ -1,6 +1,8 @@
 #include "cli/cli_command.h"
 
+#include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vx::cli {
 
@@ -15,8 +17,16 @@ bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args) {
         PrintError(parser.errorText());
         return false;
     }
-    if (parser.isSet(help))
-        parser.showHelp(kExitOk);
+    if (parser.isSet(help)) {
+        // Qt names the program by its path alone; the usage line needs the command too.
+        QString text = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        const QString program = usage + QCoreApplication::arguments().value(0);
+        if (text.startsWith(program + QLatin1Char(' ')))
+            text.replace(0, program.size(), usage + args.value(0));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        std::exit(kExitOk);
+    }
     return true;
 }
 
@@ -30,11 +40,12 @@ bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args) {
 }
 
 void PrintError(const QString& message) {
-    std::fprintf(stderr, "vexcord-cli: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "vexcord-cli: %s\n",
+                 EscapeControlCharacters(message).toLocal8Bit().constData());
 }
 
 void PrintLine(const QString& line) {
-    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fprintf(stdout, "%s\n", EscapeControlCharacters(line, true).toUtf8().constData());
 }
 
 } // namespace vx::cli

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "cli/terminal_text.h"
+
 namespace vx::cli {
 
 enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
@@ -30,8 +32,9 @@ bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args);
 // ParseOrExplain for a command that takes options only: a positional argument is an error.
 bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args);
 
-// Writes "vexcord-cli: <message>" to stderr.
+// Writes "vexcord-cli: <message>" to stderr, control characters escaped.
 void PrintError(const QString& message);
+// Writes the line to stdout, control characters other than tabs escaped.
 void PrintLine(const QString& line);
 
 } // namespace vx::cli

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 #include "cd/disc_ids.h"
 #include "cli/cli_command.h"
@@ -45,6 +46,15 @@ bool parseId(const QString& text, uint32_t& id) {
     return true;
 }
 
+int deleteEntry(uint32_t id) {
+    QString error;
+    if (!DeleteDiscEntry(id, &error)) {
+        PrintError(QStringLiteral("cannot delete disc %1: %2").arg(FormatLocalDiscId(id), error));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 int run(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The local CD database.\n"
@@ -59,17 +69,27 @@ int run(const QStringList& args) {
     const QStringList pos = parser.positionalArguments();
     const QString action = pos.value(0);
 
+    const std::vector<DamagedDiscEntry> damaged = DamagedDiscEntries();
     if (action == QLatin1String("list") && pos.size() == 1) {
         QJsonArray all;
         ForEachDiscEntry([&](const CDISCDATA& d, const DiscExtendedData& ext) {
             if (parser.isSet(json))
                 all.append(entryJson(d, ext, false));
-            else
+            else // a tab in a title would shift the columns
                 PrintLine(QStringLiteral("%1\t%2\t%3\t%4 tracks")
-                              .arg(FormatLocalDiscId(d.localId), d.artist, d.title)
+                              .arg(FormatLocalDiscId(d.localId), EscapeControlCharacters(d.artist),
+                                   EscapeControlCharacters(d.title))
                               .arg(d.lastTrack - d.firstTrack + 1));
             return true;
         });
+        for (const DamagedDiscEntry& d : damaged) {
+            if (parser.isSet(json))
+                all.append(
+                    QJsonObject{{"id", FormatLocalDiscId(d.localId)}, {"damaged", d.reason}});
+            else
+                PrintLine(QStringLiteral("%1\tdamaged entry: %2 (remove it with 'db delete %1')")
+                              .arg(FormatLocalDiscId(d.localId), d.reason));
+        }
         if (parser.isSet(json))
             PrintJson(all);
         return kExitOk;
@@ -95,19 +115,23 @@ int run(const QStringList& args) {
         extended = ext;
         return false;
     });
+    const auto isDamaged = [&](const DamagedDiscEntry& d) { return d.localId == id; };
+    const auto bad = std::find_if(damaged.begin(), damaged.end(), isDamaged);
+    if (!found && bad != damaged.end()) {
+        if (remove)
+            return deleteEntry(id);
+        PrintError(QStringLiteral("the entry of disc %1 is damaged: %2; remove it with "
+                                  "'vexcord-cli db delete %1'")
+                       .arg(FormatLocalDiscId(id), bad->reason));
+        return kExitFailed;
+    }
     if (!found) {
         PrintError(
             QStringLiteral("no disc %1 in the local CD database").arg(FormatLocalDiscId(id)));
         return kExitFailed;
     }
-    if (remove) {
-        QString error;
-        if (!DeleteDiscEntry(id, &error)) {
-            PrintError(error);
-            return kExitFailed;
-        }
-        return kExitOk;
-    }
+    if (remove)
+        return deleteEntry(id);
     if (parser.isSet(json)) {
         PrintJson(entryJson(entry, extended, true));
         return kExitOk;

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "cli/cli_command.h"
 #include "naming/file_naming.h"
+#include "naming/output_paths.h"
 
 namespace vx::cli {
 namespace {
@@ -46,7 +47,9 @@ int run(const QStringList& args) {
     }
     const QString fileTemplate =
         parser.isSet(tmpl) ? parser.value(tmpl) : settings->Read(codes::FileNameTemplate);
-    PrintLine(ExpandFileNameTemplate(fileTemplate, song, LoadNamingOptions(*settings)));
+    // The rip's own path, shown in the template's notation with "\" between folders.
+    QString path = TrackRelativePath(fileTemplate, song, LoadNamingOptions(*settings));
+    PrintLine(path.replace(QLatin1Char('/'), QLatin1Char('\\')));
     return kExitOk;
 }
 

@@ -74,8 +74,8 @@ void declare(Flags& f) {
     f.add({"swap-channels"}, "Swap left and right.");
     f.add({"swap-bytes"}, "Swap the byte order of every sample.");
     f.add({"offsets"}, "Sectors added to each track's start and end (-150..150).", "START,END");
-    f.add({"start"}, "Take each track from this point (mm:ss.ff)…", "MM:SS.FF");
-    f.add({"length"}, "…for this long (mm:ss.ff).", "MM:SS.FF");
+    f.add({"start"}, "Take each track from this point (mm:ss.ff), with --length.", "MM:SS.FF");
+    f.add({"length"}, "Take this much of each track (mm:ss.ff), with --start.", "MM:SS.FF");
     f.add({"id3v1"}, "Write ID3 v1 tags.");
     f.add({"no-id3v1"}, "Write no ID3 v1 tags.");
     f.add({"id3v2"}, "Write ID3 v2 tags.");

@@ -1,9 +1,10 @@
 // vexcord-cli settings: list, read and change stored options by value code.
 
-#include <QTextStream>
+#include <QRegularExpression>
 
 #include "app/settings.h"
 #include "cli/cli_command.h"
+#include "cli/setting_checks.h"
 
 namespace vx::cli {
 namespace {
@@ -82,6 +83,8 @@ QString setValue(TSettings& s, const ValueCodeInfo& row, const QString& drive,
                 .arg(text)
                 .arg(c.min)
                 .arg(c.max);
+        if (QString why = CheckIntSetting(row, v, s); !why.isEmpty())
+            return why;
         row.perDrive ? s.Write(drive, c, v) : s.Write(c, v);
         return {};
     }
@@ -89,6 +92,8 @@ QString setValue(TSettings& s, const ValueCodeInfo& row, const QString& drive,
         const auto& c = *static_cast<const TextCode*>(row.handle);
         if (c.secret)
             return QStringLiteral("%1 is never stored in the settings file").arg(row.code);
+        if (QString why = CheckTextSetting(row, text); !why.isEmpty())
+            return why;
         s.Write(c, text);
         return {};
     }
@@ -116,6 +121,25 @@ QString setValue(TSettings& s, const ValueCodeInfo& row, const QString& drive,
     return {};
 }
 
+// "-5" is a value, not option "5": such words are hidden from the parser behind a mark no
+// option starts with, and shown again in the positional arguments.
+constexpr QChar kValueMark(0x1);
+
+QStringList markNegativeNumbers(const QStringList& args) {
+    static const QRegularExpression negative(QStringLiteral(R"(^-\d)"));
+    QStringList out;
+    for (const QString& a : args)
+        out << (negative.match(a).hasMatch() ? kValueMark + a : a);
+    return out;
+}
+
+QStringList unmarked(QStringList words) {
+    for (QString& w : words)
+        if (w.startsWith(kValueMark))
+            w.remove(0, 1);
+    return words;
+}
+
 int run(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -128,24 +152,28 @@ int run(const QStringList& args) {
                                       QStringLiteral("NAME"));
     parser.addOption(driveOpt);
     parser.addPositionalArgument(QStringLiteral("action"), QStringLiteral("list, get or set"));
-    if (!ParseOrExplain(parser, args))
+    if (!ParseOrExplain(parser, markNegativeNumbers(args)))
         return kExitUsage;
 
-    const QStringList pos = parser.positionalArguments();
+    const QStringList pos = unmarked(parser.positionalArguments());
     const QString action = pos.value(0);
-    const QString drive = parser.value(driveOpt);
+    const QString drive = unmarked({parser.value(driveOpt)}).value(0);
     auto settings = TSettings::OpenForProgramStart();
+    // Defaults shown in place of values that could not be read would mislead.
+    if (action != QLatin1String("set") && !settings->LoadError().isEmpty()) {
+        PrintError(
+            QStringLiteral("%1; the stored settings cannot be shown").arg(settings->LoadError()));
+        return kExitFailed;
+    }
 
     if (action == QLatin1String("list") && pos.size() == 1) {
-        QTextStream out(stdout);
         for (const ValueCodeInfo& row : AllValueCodes()) {
-            if (row.perDrive && drive.isEmpty()) {
-                out << row.code << '\t' << kindName(row.kind) << "\t(per drive; use --drive)\t"
-                    << row.meaning << '\n';
-                continue;
-            }
-            out << row.code << '\t' << kindName(row.kind) << '\t'
-                << showValue(*settings, row, drive) << '\t' << row.meaning << '\n';
+            const QString value = row.perDrive && drive.isEmpty()
+                                      ? QStringLiteral("(per drive; use --drive)")
+                                      : EscapeControlCharacters(showValue(*settings, row, drive));
+            PrintLine(QStringLiteral("%1\t%2\t%3\t%4")
+                          .arg(QLatin1String(row.code), kindName(row.kind), value,
+                               QLatin1String(row.meaning)));
         }
         return kExitOk;
     }

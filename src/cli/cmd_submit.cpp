@@ -8,6 +8,7 @@
 #include "cli/cli_command.h"
 #include "cli/cli_freedb.h"
 #include "metadata/disc_metadata.h"
+#include "metadata/freedb_submit.h"
 #include "metadata/xmcd.h"
 
 namespace vx::cli {
@@ -103,17 +104,30 @@ int run(const QStringList& args) {
         CancelAfter limit(cancel, timeout);
         reply = PostSubmission(server, submission.headers, submission.body, cancel);
     }
-    if (reply.text.empty()) {
+    if (reply.text.empty() && reply.replyCode == 0) {
         PrintError(QStringLiteral("the freedb server did not answer (%1)")
                        .arg(QString::fromStdString(reply.error)));
         return kExitFailed;
     }
-    QString error;
-    if (!SaveDiscData(toc, list, submission.revision, &error))
-        PrintError(error);
+    const SubmitVerdict verdict = JudgeSubmitReply(reply);
+    if (!verdict.accepted) {
+        PrintError(QStringLiteral("the freedb server did not accept the submission; the local "
+                                  "database keeps revision %1. Server: %2")
+                       .arg(revision - 1)
+                       .arg(verdict.serverLine.isEmpty() ? QStringLiteral("(no reply text)")
+                                                         : verdict.serverLine));
+        return kExitFailed;
+    }
     PrintLine(oneLine(QLatin1String(kSubmitCompleted)));
-    PrintLine(QStringLiteral("Server: %1")
-                  .arg(QString::fromUtf8(reply.text).section('\n', 0, 0).trimmed()));
+    PrintLine(QStringLiteral("Server: %1").arg(verdict.serverLine));
+    QString error;
+    if (!SaveDiscData(toc, list, submission.revision, &error)) {
+        PrintError(QStringLiteral("the submitted revision %1 could not be kept in the local "
+                                  "database: %2")
+                       .arg(submission.revision)
+                       .arg(error));
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

@@ -4,10 +4,16 @@
 #include <QJsonObject>
 #include <unistd.h>
 
+#include "cli/terminal_text.h"
 #include "rip/progress_text.h"
 
 namespace vx::cli {
 namespace {
+
+// File names and status texts come from disc data: never raw control bytes on a terminal.
+QByteArray shown(const QString& text) {
+    return EscapeControlCharacters(text).toUtf8();
+}
 
 QString bar(double percent, int width) {
     const int filled = static_cast<int>(percent * width / 100.0 + 0.5);
@@ -46,7 +52,7 @@ void TerminalObserver::finishLine() {
         return;
     if (tty_)
         std::fprintf(out_, "\r\033[K");
-    std::fprintf(out_, "%s\n", lines_.last().toUtf8().constData());
+    std::fprintf(out_, "%s\n", shown(lines_.last()).constData());
     lineOpen_ = false;
     std::fflush(out_);
 }
@@ -60,7 +66,7 @@ void TerminalObserver::drawBar() {
                  bar(progress_.totalPercent, 20), FormatPercent(progress_.totalPercent),
                  FormatSpeed(times_.totalSpeed), FormatClock(times_.totalRemaining),
                  filterStatus_.isEmpty() ? QString() : QStringLiteral("  ") + filterStatus_);
-    std::fprintf(out_, "\r\033[K%s", line.toUtf8().constData());
+    std::fprintf(out_, "\r\033[K%s", shown(line).constData());
     std::fflush(out_);
 }
 
@@ -108,11 +114,11 @@ void TerminalObserver::NewTrack(const NewTrackInfo& info) {
         json("track",
              {{"caption", info.caption}, {"file", info.fileName}, {"text", info.statusLine}});
     else if (style_ == Style::Text && !tty_)
-        std::fprintf(out_, "%s: %s\n", info.caption.toUtf8().constData(),
-                     info.fileName.toUtf8().constData());
+        std::fprintf(out_, "%s: %s\n", shown(info.caption).constData(),
+                     shown(info.fileName).constData());
     else if (style_ == Style::Text)
-        std::fprintf(out_, "\r\033[K%s: %s\n", info.caption.toUtf8().constData(),
-                     info.fileName.toUtf8().constData());
+        std::fprintf(out_, "\r\033[K%s: %s\n", shown(info.caption).constData(),
+                     shown(info.fileName).constData());
 }
 
 void TerminalObserver::ResetTrackTime() {}
@@ -149,7 +155,7 @@ void TerminalObserver::JobDone(const QString& finalLine) {
         json("done", {{"text", finalLine}});
     else if (style_ == Style::Text || style_ == Style::Quiet)
         std::fprintf(out_, "%s%s\n", tty_ && style_ == Style::Text ? "\r\033[K" : "",
-                     finalLine.toUtf8().constData());
+                     shown(finalLine).constData());
     std::fflush(out_);
 }
 

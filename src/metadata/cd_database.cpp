@@ -82,14 +82,28 @@ QString CdDatabasePath() {
 
 namespace cdplayer {
 
+bool ValidTrackCount(uint32_t count) {
+    return count >= 1 && count <= kMaxDiscTracks;
+}
+
 std::vector<SectionRange> FindSections(const QByteArray& file) {
     std::vector<SectionRange> sections;
-    for (qsizetype i = 0; i < file.size(); ++i) {
-        if (file[i] != '[' || (i > 0 && !isLineEnd(file[i - 1])))
+    bool lineStart = true;
+    qsizetype i = file.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (; i < file.size(); ++i) {
+        const char c = file[i];
+        if (isLineEnd(c)) {
+            lineStart = true;
             continue;
-        if (!sections.empty())
-            sections.back().end = i;
-        sections.push_back({i, file.size()});
+        }
+        if (lineStart && (c == ' ' || c == '\t'))
+            continue;
+        if (lineStart && c == '[') {
+            if (!sections.empty())
+                sections.back().end = i;
+            sections.push_back({i, file.size()});
+        }
+        lineStart = false;
     }
     return sections;
 }
@@ -199,7 +213,7 @@ void ForEachSection(const QByteArray& file, const DiscEntryCallback& callback) {
         DiscExtendedData extended;
         uint32_t count = 0;
         ReadSection(section, disc, extended, count);
-        if (count < 1 || count > kMaxDiscTracks)
+        if (!ValidTrackCount(count))
             continue;
         disc.firstTrack = 0;
         disc.lastTrack = count - 1;
@@ -219,8 +233,14 @@ bool LoadDiscEntry(CDISCDATA& disc, DiscExtendedData& extended, const QString& p
             QByteArrayView(bytes).sliced(range.begin, range.end - range.begin);
         if (!cdplayer::SectionHasId(section, disc.localId))
             continue;
+        CDISCDATA read = disc;
+        DiscExtendedData readExtended;
         uint32_t count = 0;
-        cdplayer::ReadSection(section, disc, extended, count);
+        cdplayer::ReadSection(section, read, readExtended, count);
+        if (!cdplayer::ValidTrackCount(count))
+            continue; // damaged: as unknown to every reader as to the list
+        disc = std::move(read);
+        extended = std::move(readExtended);
         return true;
     }
     return false;
@@ -245,6 +265,28 @@ bool DeleteDiscEntry(uint32_t localId, QString* error, const QString& path) {
     return RewriteFileUnderLock(
         path, kMaxCdDatabaseBytes,
         [&](QByteArray& bytes) { return cdplayer::RemoveSections(bytes, localId); }, error);
+}
+
+std::vector<DamagedDiscEntry> DamagedDiscEntries(const QString& path) {
+    std::vector<DamagedDiscEntry> damaged;
+    QByteArray bytes;
+    if (!ReadBoundedFile(path, kMaxCdDatabaseBytes, bytes, nullptr))
+        return damaged;
+    for (const cdplayer::SectionRange& range : cdplayer::FindSections(bytes)) {
+        const QByteArrayView section =
+            QByteArrayView(bytes).sliced(range.begin, range.end - range.begin);
+        CDISCDATA disc;
+        if (!cdplayer::ParseSectionId(section, disc.localId))
+            continue;
+        DiscExtendedData extended;
+        uint32_t count = 0;
+        cdplayer::ReadSection(section, disc, extended, count);
+        if (!cdplayer::ValidTrackCount(count))
+            damaged.push_back(
+                {disc.localId, QStringLiteral("numtracks is missing or not a number from 1 to %1")
+                                   .arg(kMaxDiscTracks)});
+    }
+    return damaged;
 }
 
 void ForEachDiscEntry(const DiscEntryCallback& callback, const QString& path) {

@@ -66,6 +66,14 @@ bool SaveDiscEntry(const CDISCDATA& disc, const DiscExtendedData& extended,
 bool DeleteDiscEntry(uint32_t localId, QString* error = nullptr,
                      const QString& path = CdDatabasePath());
 
+// A section with a disc id whose entry is not valid (see cdplayer::ValidTrackCount): no
+// reader uses it, but it can be listed and deleted.
+struct DamagedDiscEntry {
+    uint32_t localId = 0;
+    QString reason;
+};
+std::vector<DamagedDiscEntry> DamagedDiscEntries(const QString& path = CdDatabasePath());
+
 // Every valid entry in file order, until the callback returns false.
 using DiscEntryCallback = std::function<bool(const CDISCDATA&, const DiscExtendedData&)>;
 void ForEachDiscEntry(const DiscEntryCallback& callback, const QString& path = CdDatabasePath());
@@ -78,7 +86,11 @@ struct SectionRange {
     qsizetype end;
 };
 
-// A "[" at the start or right after a CR or LF opens a section, which runs to the next.
+// The one rule every reader applies: an entry is valid when numtracks is 1-99.
+bool ValidTrackCount(uint32_t count);
+
+// A "[" at the start of a line opens a section, which runs to the next. Blanks may come
+// before it, and a UTF-8 byte-order mark at the start of the file.
 std::vector<SectionRange> FindSections(const QByteArray& file);
 
 // Whether the section's header holds the id: "[%X]", in either case, also with leading

@@ -5,7 +5,8 @@
 namespace vx::freedb {
 
 inline constexpr char kClientName[] = "Vexcord";
-inline constexpr char kClientVersion[] = "6.2.0.1";
+// The project version, the one --version prints too.
+inline constexpr char kClientVersion[] = VEXCORD_VERSION;
 
 // Level 6 replies and submissions are UTF-8; level 5 turns every title outside Latin-1
 // into question marks.

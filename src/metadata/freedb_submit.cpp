@@ -95,6 +95,24 @@ HttpReply PostSubmission(const FreedbServerSettings& settings, const QString& he
     return CollectReply(request, url.toStdString(), cancel);
 }
 
+SubmitVerdict JudgeSubmitReply(const HttpReply& reply) {
+    SubmitVerdict verdict;
+    verdict.serverLine = QString::fromUtf8(reply.text).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const bool httpOk = reply.replyCode == 0 || (reply.replyCode >= 200 && reply.replyCode < 300);
+    if (!httpOk) {
+        verdict.serverLine =
+            QStringLiteral("HTTP %1%2")
+                .arg(reply.replyCode)
+                .arg(verdict.serverLine.isEmpty() ? QString()
+                                                  : QStringLiteral(": ") + verdict.serverLine);
+        return verdict;
+    }
+    const QString& line = verdict.serverLine;
+    verdict.accepted = line.size() >= 3 && line[0] == QLatin1Char('2') && line[1].isDigit() &&
+                       line[2].isDigit() && (line.size() == 3 || line[3] == QLatin1Char(' '));
+    return verdict;
+}
+
 bool RunFreedbSubmit(const FreedbServerSettings& settings, const QString& headers,
                      const QString& body, const std::atomic<bool>& cancel,
                      const std::function<void(const QString& status)>& status) {
@@ -103,7 +121,7 @@ bool RunFreedbSubmit(const FreedbServerSettings& settings, const QString& header
     const HttpReply reply = PostSubmission(settings, headers, body, cancel);
     if (status)
         status(QString());
-    return !reply.text.empty();
+    return JudgeSubmitReply(reply).accepted;
 }
 
 } // namespace vx

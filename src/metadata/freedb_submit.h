@@ -74,8 +74,17 @@ QString SubmitHeaders(const QString& category, uint32_t discId, const QString& e
 HttpReply PostSubmission(const FreedbServerSettings& settings, const QString& headers,
                          const QString& body, const std::atomic<bool>& cancel);
 
+// What the server said to a submission: accepted only for an HTTP success whose first line
+// is a 2xx CDDB reply ("200 OK, submission has been sent."). serverLine is that first line
+// (with the HTTP status when that failed), for the user to see.
+struct SubmitVerdict {
+    bool accepted = false;
+    QString serverLine;
+};
+SubmitVerdict JudgeSubmitReply(const HttpReply& reply);
+
 // The submission worker: the status text, the POST, the status cleared. True when the
-// server answered (whatever it said); the window then shows kSubmitCompleted.
+// server accepted the record (JudgeSubmitReply); the window then shows kSubmitCompleted.
 bool RunFreedbSubmit(const FreedbServerSettings& settings, const QString& headers,
                      const QString& body, const std::atomic<bool>& cancel,
                      const std::function<void(const QString& status)>& status = {});

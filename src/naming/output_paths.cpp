@@ -68,6 +68,12 @@ QString JoinOutputPath(const QString& folder, const QString& relativeName) {
     return folder + ConfineRelativeName(RemoveReservedCharacters(relativeName));
 }
 
+QString TrackRelativePath(const QString& fileTemplate, const CSongInfo& song,
+                          const NamingOptions& options) {
+    return ConfineRelativeName(
+        RemoveReservedCharacters(ExpandFileNameTemplate(fileTemplate, song, options)));
+}
+
 std::optional<QString> AssignTrackOutputPaths(CDISCINFO& disc, const QString& outputFolder,
                                               const QString& fileTemplate, CopyMode mode,
                                               const NamingOptions& options) {
@@ -90,7 +96,7 @@ std::optional<QString> AssignTrackOutputPaths(CDISCINFO& disc, const QString& ou
     for (CTRACKINFO& t : disc.tracks) {
         if (!t.selected)
             continue;
-        t.outputPath = JoinOutputPath(check.folder, ExpandFileNameTemplate(tmpl, t.song, options));
+        t.outputPath = check.folder + TrackRelativePath(tmpl, t.song, options);
         if (havePrevious && t.outputPath == previous && mode != CopyMode::SingleFile)
             return QString::fromLatin1(kMsgNamesNotUnique);
         previous = t.outputPath;

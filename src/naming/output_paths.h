@@ -38,6 +38,11 @@ QString TidyOutputFolderText(const QString& text);
 // "." or ".." part, no control character, no part longer than kMaxNameBytes.
 QString ConfineRelativeName(const QString& relative);
 
+// The path below the output folder ("/"-separated) where a rip writes the track: the
+// template expanded, reserved characters replaced, every part confined. What `name` shows.
+QString TrackRelativePath(const QString& fileTemplate, const CSongInfo& song,
+                          const NamingOptions& options);
+
 // folder (with trailing "/") + the confined, cleaned relative name.
 QString JoinOutputPath(const QString& folder, const QString& relativeName);
 

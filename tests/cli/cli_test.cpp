@@ -87,4 +87,104 @@ TEST(Cli, NameShowsWhatTheTemplateGives) {
     EXPECT_EQ(cli({"name", "--template", "<title>", "--title", "a b"}).out, "a_b\n");
 }
 
+// name shows the path rip writes: control characters dropped, each part cut to 240 bytes
+// of UTF-8.
+TEST(Cli, NameGivesThePathRipWrites) {
+    struct Case {
+        QString artist;
+        QString title;
+        QString expected;
+    };
+    const QString e200 = QString(200, QChar(0xe9)); // 400 bytes of UTF-8
+    const Case cases[] = {
+        {"a\x07"
+         "b",
+         "t\x1b[2Jx", "ab\\t[2Jx"},
+        {"x", e200, "x\\" + QString(120, QChar(0xe9))},
+        {QString(300, 'a'), "t", QString(240, 'a') + "\\t"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = cli(
+            {"name", "--template", "<artist>\\<title>", "--artist", c.artist, "--title", c.title});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.expected + "\n") << c.artist.left(20).toStdString();
+    }
+}
+
+// Each value is checked when it is set, against what reads it later.
+TEST(Cli, SettingsCheckValuesWhenTheyAreSet) {
+    struct Good {
+        QStringList args;
+        const char* shown;
+    };
+    const Good good[] = {
+        {{"b10", "-5", "--drive", "D"}, "-5"},
+        {{"c1e", "-1,-2,3,4"}, "-1,-2,3,4"},
+        {{"b6f", "01:30.74"}, "01:30.74"},
+        {{"b70", "00:10.00"}, "00:10.00"},
+        {{"b73", "2.5"}, "2.5"},
+        {{"b75", "60.0"}, "60.0"},
+        {{"b77", "0.1"}, "0.1"},
+        {{"b79", "12"}, "12"},
+        {{"b1a", "0"}, "0"},
+        {{"b1b", "0"}, "0"},
+    };
+    for (const Good& g : good) {
+        const CliRun set = cli(QStringList{"settings", "set"} + g.args);
+        EXPECT_EQ(set.exitCode, 0) << g.args.join(' ').toStdString() << set.err.toStdString();
+        QStringList get{"settings", "get", g.args[0]};
+        get += g.args.mid(2);
+        EXPECT_EQ(cli(get).out, QString(g.shown) + "\n") << g.args.join(' ').toStdString();
+    }
+
+    struct Bad {
+        const char* code;
+        const char* value;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {"b18", "-5", "not a number from 1 to 100"}, {"b6f", "abc", "not a time as mm:ss.ff"},
+        {"b6f", "00:60.00", "not a time"},           {"b6f", "00:10.75", "not a time"},
+        {"b6f", "-00:10.00", "not a time"},          {"b70", "00:00.00", "cannot be 00:00.00"},
+        {"b73", "0", "not a fade length"},           {"b73", "60.1", "not a fade length"},
+        {"b75", "2.55", "not a fade length"},        {"b79", "two", "not a fade length"},
+        {"b1a", "999", "not one of the encoders"},   {"b1c", "999", "not one of the encoders"},
+        {"b1b", "999", "not one of the formats"},
+    };
+    for (const Bad& b : bad) {
+        const QString before = cli({"settings", "get", b.code}).out;
+        const CliRun r = cli({"settings", "set", b.code, b.value});
+        EXPECT_EQ(r.exitCode, 2) << b.code << " " << b.value;
+        EXPECT_TRUE(r.err.contains(b.message))
+            << b.code << " " << b.value << ": " << r.err.toStdString();
+        EXPECT_EQ(cli({"settings", "get", b.code}).out, before) << b.code;
+    }
+}
+
+TEST(Cli, EachCommandsHelpNamesTheCommand) {
+    for (const char* command :
+         {"db", "drives", "encoders", "lookup", "name", "rip", "settings", "submit", "toc"}) {
+        const CliRun help = cli({command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << command;
+        EXPECT_TRUE(help.out.startsWith(
+            QStringLiteral("Usage: vexcord-cli %1 [options]").arg(QLatin1String(command))))
+            << help.out.left(80).toStdString();
+    }
+}
+
+// Help read under a UTF-8 locale is clean UTF-8 text: no Latin-1 reading of UTF-8 bytes.
+TEST(Cli, HelpIsCleanUnderAUtf8Locale) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(vx::test::ProgramFolderPath() + "vexcord-cli", {"rip", "--help"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    ASSERT_TRUE(out.contains("--start")) << out.toStdString();
+    for (const QChar c : out)
+        EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() <= 0xff)
+            << "U+" << std::hex << int(c.unicode()) << " in the rip help";
+}
+
 } // namespace

@@ -51,4 +51,28 @@ TEST(TerminalObserver, JsonIsOneObjectPerEvent) {
     EXPECT_TRUE(lines.last().contains("1 failed"));
 }
 
+TEST(TerminalObserver, ControlCharactersFromDiscDataAreShownEscaped) {
+    for (auto style : {TerminalObserver::Style::Text, TerminalObserver::Style::Json}) {
+        char* buffer = nullptr;
+        size_t size = 0;
+        FILE* out = open_memstream(&buffer, &size);
+        {
+            TerminalObserver o(style, out);
+            o.NewTrack({"Track 1 of 1", "/m/01 \x1b]0;x\x07.flac", "Extracting \x1b[2J..."});
+            o.JobDone("Done \x1b[31m");
+        }
+        std::fclose(out);
+        const QByteArray text(buffer, static_cast<qsizetype>(size));
+        std::free(buffer);
+        EXPECT_FALSE(text.contains('\x1b')) << text.constData();
+        EXPECT_FALSE(text.contains('\x07'));
+        if (style == TerminalObserver::Style::Text)
+            EXPECT_EQ(text, QByteArray("Track 1 of 1: /m/01 \\x1b]0;x\\x07.flac\n"
+                                       "Extracting \\x1b[2J...\n"
+                                       "Done \\x1b[31m\n"));
+        else
+            EXPECT_TRUE(text.contains("\\u001b]0;x\\u0007.flac")) << text.constData();
+    }
+}
+
 } // namespace

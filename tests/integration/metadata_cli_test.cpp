@@ -1,6 +1,7 @@
 // vexcord-cli lookup, submit and db against a CDDB service on loopback and a disc image.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 
 #include "cd_image/cue_image.h"
 #include "cddb_test_server.h"
+#include "support/permission_checks.h"
 #include "support/temp_home.h"
 
 namespace vx {
@@ -290,6 +292,247 @@ TEST(MetadataCli, RipNamesTracksFromFreedbThenFromTheLocalDatabase) {
              "1", "--no-freedb", "--no-cdtext", "-o", second});
     ASSERT_EQ(viaDatabase.exitCode, 0) << viaDatabase.err.toStdString();
     EXPECT_TRUE(QFile::exists(second + "The Testers/01 Opening.wav"));
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+QString databaseFolder() {
+    return test::TempHome() + ".local/share/Quillbent/Vexcord 6/";
+}
+
+QByteArray readDatabase() {
+    QFile f(databaseFolder() + "CDPLAYER.INI");
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeDatabase(const QByteArray& bytes) {
+    QDir().mkpath(databaseFolder());
+    QFile f(databaseFolder() + "CDPLAYER.INI");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Run with the permission checks root would skip.
+CliRun cliChecked(QStringList args) {
+    QString program = test::ProgramFolderPath() + "vexcord-cli";
+    test::PermissionCheckedProgram(program, args);
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << args.join(' ').toStdString();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+int storedRevision(const QString& localId) {
+    const CliRun show = cli({"db", "show", localId, "--json"});
+    return QJsonDocument::fromJson(show.out.toUtf8()).object()["revision"].toInt(-1);
+}
+
+TEST(MetadataCli, SubmitCountsOnlyA2xxReplyAsAccepted) {
+    const Disc disc = makeDisc(371);
+    CddbTestServer server;
+    server.AddRecord("rock", disc.freedbId, "The Testers / Loopback Sessions",
+                     CddbFixture("album.xmcd"));
+    const QString at = QString::fromStdString(server.HostPort());
+    ASSERT_EQ(cli({"lookup", "-d", disc.image, "--server", at}).exitCode, 0);
+    ASSERT_EQ(storedRevision(disc.localId), 3);
+    const QStringList submit{"submit",           "-d",         disc.image,
+                             "--server",         at,           "--email",
+                             "jane@example.org", "--category", "rock"};
+
+    struct Refusal {
+        const char* what;
+        ServerResponse response;
+        const char* shown;
+    };
+    const Refusal refusals[] = {
+        {"a CDDB error", HttpResponse(200, "OK", "501 Entry rejected: bad DTITLE.\r\n"),
+         "501 Entry rejected: bad DTITLE."},
+        {"an HTTP error", HttpResponse(500, "Internal Server Error", "oops\r\n"), "HTTP 500"},
+        {"no reply code", HttpResponse(200, "OK", "<html>maintenance</html>\r\n"),
+         "<html>maintenance</html>"},
+        {"an escape in the reply", HttpResponse(200, "OK", "409 \x1b[2Jgone\r\n"),
+         "409 \\x1b[2Jgone"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        server.SetOverride([&](const ReceivedRequest& request) -> std::optional<ServerResponse> {
+            if (request.Method() == "POST")
+                return r.response;
+            return std::nullopt;
+        });
+        const CliRun refused = cli(submit);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_TRUE(refused.err.contains(r.shown)) << refused.err.toStdString();
+        EXPECT_FALSE(refused.err.contains('\x1b'));
+        EXPECT_FALSE(refused.out.contains("submission completed")) << refused.out.toStdString();
+        EXPECT_EQ(storedRevision(disc.localId), 3);
+    }
+    server.SetOverride({});
+    const CliRun accepted = cli(submit);
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.err.toStdString();
+    EXPECT_TRUE(accepted.out.contains("Server: 200 OK, submission has been sent."));
+    EXPECT_EQ(storedRevision(disc.localId), 4);
+}
+
+TEST(MetadataCli, AnUnwritableDatabaseFailsWithItsCause) {
+    const Disc disc = makeDisc(377);
+    CddbTestServer server;
+    server.AddRecord("rock", disc.freedbId, "The Testers / Loopback Sessions",
+                     CddbFixture("album.xmcd"));
+    const QString at = QString::fromStdString(server.HostPort());
+    ASSERT_EQ(cli({"lookup", "-d", disc.image, "--server", at}).exitCode, 0);
+    const QByteArray before = readDatabase();
+    const QString folder = databaseFolder();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const std::vector<QStringList> commands{
+        {"lookup", "-d", disc.image, "--server", at},
+        {"submit", "-d", disc.image, "--server", at, "--email", "jane@example.org", "--category",
+         "rock"},
+        {"db", "delete", disc.localId},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun r = cliChecked(args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains("Permission denied")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(folder)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("another program")) << r.err.toStdString();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readDatabase(), before);
+}
+
+TEST(MetadataCli, ALeftOverDatabaseLockDoesNotBlockWrites) {
+    const Disc disc = makeDisc(383);
+    CddbTestServer server;
+    server.AddRecord("rock", disc.freedbId, "The Testers / Loopback Sessions",
+                     CddbFixture("album.xmcd"));
+    QDir().mkpath(databaseFolder());
+    QFile lock(databaseFolder() + "CDPLAYER.INI.lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate)); // empty, nobody holds it
+    lock.close();
+    QElapsedTimer timer;
+    timer.start();
+    const CliRun lookup =
+        cli({"lookup", "-d", disc.image, "--server", QString::fromStdString(server.HostPort())});
+    EXPECT_EQ(lookup.exitCode, 0) << lookup.err.toStdString();
+    const CliRun remove = cli({"db", "delete", disc.localId});
+    EXPECT_EQ(remove.exitCode, 0) << remove.err.toStdString();
+    EXPECT_LT(timer.elapsed(), 8000);
+}
+
+// An entry readers refuse is refused by all of them, and can still be seen and removed.
+TEST(MetadataCli, ADamagedEntryIsListedNotUsedAndCanBeDeleted) {
+    const Disc disc = makeDisc(389);
+    writeDatabase("[" + disc.localId.toLatin1() +
+                  "]\r\nartist=Broken\r\ntitle=Entry\r\n"
+                  "numtracks=250\r\n0=a\r\n1=b\r\n2=c\r\n\r\n\r\n");
+    const CliRun list = cli({"db", "list"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_TRUE(list.out.contains(disc.localId + "\tdamaged entry: numtracks"))
+        << list.out.toStdString();
+    const QJsonArray json =
+        QJsonDocument::fromJson(cli({"db", "list", "--json"}).out.toUtf8()).array();
+    ASSERT_EQ(json.size(), 1);
+    EXPECT_TRUE(json[0].toObject()["damaged"].toString().contains("numtracks"));
+    const CliRun show = cli({"db", "show", disc.localId});
+    EXPECT_EQ(show.exitCode, 1);
+    EXPECT_TRUE(show.err.contains("is damaged")) << show.err.toStdString();
+    const CliRun toc = cli({"toc", "-d", disc.image, "--no-freedb"});
+    EXPECT_TRUE(toc.out.contains("Disc data from: none\n")) << toc.out.toStdString();
+    EXPECT_FALSE(toc.out.contains("Broken"));
+
+    EXPECT_EQ(cli({"db", "delete", disc.localId}).exitCode, 0);
+    EXPECT_FALSE(readDatabase().contains("Broken"));
+    EXPECT_EQ(cli({"db", "delete", disc.localId}).exitCode, 1);
+}
+
+TEST(MetadataCli, BytesBeforeTheFirstSectionNeverLeadToASecondSection) {
+    const Disc disc = makeDisc(397);
+    CddbTestServer server;
+    server.AddRecord("rock", disc.freedbId, "The Testers / Loopback Sessions",
+                     CddbFixture("album.xmcd"));
+    const QString at = QString::fromStdString(server.HostPort());
+    const QByteArray header = "[" + disc.localId.toLatin1() + "]";
+    for (const QByteArray& lead : {QByteArray("\xEF\xBB\xBF"), QByteArray("  \t")}) {
+        SCOPED_TRACE(lead.toHex().toStdString());
+        writeDatabase(lead + header +
+                      "\r\nartist=Old\r\ntitle=Entry\r\nnumtracks=3\r\n0=a\r\n"
+                      "1=b\r\n2=c\r\n\r\n\r\n");
+        EXPECT_TRUE(cli({"db", "list"}).out.contains(disc.localId + "\tOld\tEntry\t3 tracks"));
+        const CliRun lookup = cli({"lookup", "-d", disc.image, "--server", at});
+        ASSERT_EQ(lookup.exitCode, 0) << lookup.err.toStdString();
+        const QByteArray after = readDatabase();
+        EXPECT_EQ(after.count(header), 1) << after.toStdString();
+        EXPECT_TRUE(after.contains("artist=The Testers"));
+        EXPECT_FALSE(after.contains("artist=Old"));
+    }
+}
+
+TEST(MetadataCli, ControlCharactersFromTheDatabaseReachTheTerminalEscaped) {
+    const Disc disc = makeDisc(401);
+    writeDatabase("[" + disc.localId.toLatin1() +
+                  "]\r\nartist=Evil\x1b]0;owned\x07\r\ntitle=Tab\there\r\ncategory=\x1b[31mred\r\n"
+                  "numtracks=3\r\n0=one\x1b[2J\r\n1=b\r\n2=c\r\n\r\n\r\n");
+    const CliRun list = cli({"db", "list"});
+    const CliRun show = cli({"db", "show", disc.localId});
+    const CliRun toc = cli({"toc", "-d", disc.image, "--no-freedb"});
+    for (const CliRun* r : {&list, &show, &toc}) {
+        EXPECT_EQ(r->exitCode, 0) << r->err.toStdString();
+        EXPECT_FALSE(r->out.contains('\x1b')) << r->out.toStdString();
+        EXPECT_FALSE(r->out.contains('\x07'));
+        EXPECT_TRUE(r->out.contains("Evil\\x1b]0;owned\\x07")) << r->out.toStdString();
+    }
+    EXPECT_TRUE(list.out.contains("\tTab\\x09here\t")) << list.out.toStdString();
+    EXPECT_TRUE(show.out.contains("Genre: \\x1b[31mred\n"));
+    EXPECT_TRUE(toc.out.contains("one\\x1b[2J")) << toc.out.toStdString();
+
+    // JSON escapes them its own way, and keeps the text exact.
+    const QByteArray json = cli({"db", "show", disc.localId, "--json"}).out.toUtf8();
+    EXPECT_FALSE(json.contains('\x1b'));
+    EXPECT_TRUE(json.contains("\\u001b]0;owned\\u0007")) << json.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(json).object()["artist"].toString(),
+              QString("Evil\x1b]0;owned\x07"));
+}
+
+TEST(MetadataCli, ADatabaseFolderThatCannotBeMadeSaysWhereAndWhy) {
+    const Disc disc = makeDisc(409);
+    CddbTestServer server;
+    server.AddRecord("rock", disc.freedbId, "The Testers / Loopback Sessions",
+                     CddbFixture("album.xmcd"));
+    const QString blocker = test::MakeTempFolder("blocked") + "data";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file where the data folder should be
+    file.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", blocker + "/");
+    const CliRun r = cli(
+        {"lookup", "-d", disc.image, "--server", QString::fromStdString(server.HostPort())}, env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cannot create the folder " + blocker +
+                               "/Quillbent/Vexcord 6 for "
+                               "CDPLAYER.INI (" +
+                               blocker + " is not a folder)\n"))
+        << r.err.toStdString();
+}
+
+TEST(MetadataCli, TheCddbHelloCarriesTheVersionTheProgramReports) {
+    const Disc disc = makeDisc(419);
+    CddbTestServer server;
+    const CliRun lookup = cli({"lookup", "-d", disc.image, "--server",
+                               QString::fromStdString(server.HostPort()), "--timeout", "5"});
+    ASSERT_FALSE(server.Requests().empty()) << lookup.err.toStdString();
+    const QString version = cli({"--version"}).out.trimmed().section(' ', 1);
+    ASSERT_FALSE(version.isEmpty());
+    const std::string hello = CddbTestServer::Argument(server.Requests().front(), "hello");
+    EXPECT_TRUE(QString::fromStdString(hello).endsWith("+Vexcord+" + version))
+        << hello << " / " << version.toStdString();
 }
 
 } // namespace

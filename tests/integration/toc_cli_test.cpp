@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <discid/discid.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "cd_image/cue_image.h"
 #include "support/temp_home.h"
@@ -244,6 +245,25 @@ TEST(TocCli, ClearErrors) {
         const ToolRun r = cli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+}
+
+// A disc image name that is there but is no file says what it is instead.
+TEST(TocCli, AnImageNameThatIsNoFileSaysWhatItIs) {
+    const QString folder = test::MakeTempFolder(QStringLiteral("notfile"));
+    ASSERT_TRUE(QDir().mkpath(folder + "folder.cue"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "pipe.cue").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(folder + "absent.cue", folder + "dangling.cue"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder.cue", "it is a folder"},
+        {"pipe.cue", "it is not a regular file"},
+        {"dangling.cue", "broken symbolic link"},
+    };
+    for (const auto& [name, message] : cases) {
+        const ToolRun r = cli({"toc", "-d", folder + name});
+        EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("no such file")) << r.err.toStdString();
     }
 }
 
