@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "rip_fixture.h"
+#include "support/permission_checks.h"
 
 namespace {
 
@@ -249,6 +250,28 @@ TEST(RipFaults, SkipAndSyncCountsReachTheStatusAndAddUp) {
     }
     EXPECT_GT(sum, 0) << r.out.toStdString();
     EXPECT_EQ(total, sum) << r.out.toStdString();
+}
+
+// A read-only output folder: the status names the folder and the cause.
+TEST(RipFaults, AReadOnlyOutputFolderIsNamedWithTheCause) {
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    const QString out = MakeTempFolder("readonly");
+    ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                               QFile::ExeOther));
+    for (const char* mode : kModes) {
+        QString program = CliPath();
+        QStringList args = ripArgs(cue, out, "flac", mode);
+        PermissionCheckedProgram(program, args);
+        const CliRun r = RunProgram(program, args);
+        EXPECT_EQ(r.exitCode, 1) << mode << r.err.toStdString();
+        const QString why = ": cannot create files in " + out.chopped(1) + " (Permission denied)";
+        const QString status = QString(mode) == "track-at-once"
+                                   ? "Failed (File creation error)"
+                                   : "Failed (ACD - File creation error)";
+        EXPECT_TRUE(r.texts().contains(status + why)) << mode << r.out.toStdString();
+        EXPECT_TRUE(FilesBelow(out).isEmpty());
+    }
+    QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
