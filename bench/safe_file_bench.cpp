@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,8 +48,24 @@ void BM_SafeFileReplace(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// A small file in a folder of many others (a collection's folder): what looking for stale
+// temporary files beside the target costs each write.
+void BM_SafeFileReplaceAmong(benchmark::State& state) {
+    const std::string folder = ScratchFolder() + "crowd" + std::to_string(state.range(0)) + "/";
+    ::mkdir(folder.c_str(), 0755);
+    for (int64_t i = 0; i < state.range(0); ++i)
+        std::ofstream(folder + "track " + std::to_string(i) + ".flac") << "x";
+    const std::string bytes(4096, 'x');
+    for (auto _ : state) {
+        vx::SafeFile file;
+        if (!file.Create(folder + "list.m3u") || !file.Write(bytes) || !file.Commit())
+            state.SkipWithError("the safe write failed");
+    }
+}
+
 // 4 KiB: a playlist or the settings file; 40 MiB: about four minutes of CD audio as WAV.
 BENCHMARK(BM_PlainWrite)->Arg(4 << 10)->Arg(40 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeFileReplace)->Arg(4 << 10)->Arg(40 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeFileReplaceAmong)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
