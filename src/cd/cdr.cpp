@@ -139,6 +139,7 @@ int CDR::PrepareAudioRead() {
     return library_->Calls().PrepareCDDA(index_);
 }
 int CDR::ReadAudio(uint32_t start, uint32_t count, void* buffer) {
+    readsIssued_.fetch_add(1, std::memory_order_relaxed);
     return library_->Calls().ReadCDDA(index_, start, count, buffer, 1);
 }
 

@@ -80,9 +80,13 @@ public:
     bool StopReading();
 
     uint32_t BlockCount() const { return uint32_t(blocks_.size()); }
+    // Audio reads sent to the drive so far, retries and re-reads included (for measuring
+    // what a read mode costs).
+    uint64_t ReadsIssued() const { return readsIssued_.load(std::memory_order_relaxed); }
     uint32_t SectorsPerRead() const { return sectorsPerRead_; }
 
 private:
+    std::atomic<uint64_t> readsIssued_{0};
     struct ResyncState;
     void readerLoop(uint32_t messageId, uint32_t consumerThread);
     bool readBlock(CDRDATA& block);
