@@ -19,6 +19,9 @@ namespace vx {
 namespace {
 
 constexpr uint32_t kAttempts = 5;
+// A read at the end of the disc that falls short is read again this often (the drive lands
+// early in about half of its reads).
+constexpr uint32_t kShortReadAttempts = 24;
 constexpr size_t kPostBatch = 4;
 constexpr uint32_t kCallbackBufferBytes = 65535;
 constexpr size_t kSector = CDDA_SECTOR_BYTES;
@@ -62,12 +65,81 @@ void countEvents(long, int event) {
 
 } // namespace
 
+// Audio Resync's memory of the stream handed out so far: the alignment reference.
 struct CDR::ResyncState {
-    std::vector<uint8_t> previous; // the last block handed out: the alignment reference
-    uint32_t previousSectors = 0;
+    std::vector<uint8_t> anchored; // the last bytes handed out, ending at anchoredEnd
+    uint64_t anchoredEnd = 0;      // disc byte position after them
+    uint64_t lastSound = 0;        // disc byte position after the last frame that is not 0
+    bool heardSound = false;
     std::vector<uint8_t> transfer;
-    uint32_t leadOut = 0; // reads for the overlap never go past it
+    uint32_t bridgeSectors = 0; // the longest read, for reading again from before silence
+    uint32_t leadOut = 0;       // reads for the overlap never go past it
+
+    uint64_t AnchoredStart() const { return anchoredEnd - anchored.size(); }
+    void Append(const uint8_t* data, size_t bytes, size_t keep);
 };
+
+void CDR::ResyncState::Append(const uint8_t* data, size_t bytes, size_t keep) {
+    for (size_t i = bytes; i >= 4; i -= 4) {
+        if (std::memcmp(data + i - 4, "\0\0\0\0", 4) != 0) {
+            lastSound = anchoredEnd + i;
+            heardSound = true;
+            break;
+        }
+    }
+    anchored.insert(anchored.end(), data, data + bytes);
+    anchoredEnd += bytes;
+    if (anchored.size() > keep)
+        anchored.erase(anchored.begin(), anchored.end() - long(keep));
+}
+
+namespace {
+
+// Where a read that should have started at disc byte `expected` really started: the shifts
+// (whole frames, at most maxShift either way) at which it agrees with the anchored stream
+// over everything they share, at least minCommon bytes. Stops at two: then the overlap
+// decides nothing.
+std::vector<int64_t> matchingShifts(const uint8_t* data, size_t bytes, uint64_t expected,
+                                    const std::vector<uint8_t>& anchored, uint64_t anchoredStart,
+                                    int64_t maxShift, size_t minCommon) {
+    std::vector<int64_t> found;
+    const uint64_t anchoredEnd = anchoredStart + anchored.size();
+    for (int64_t step = 0; step <= maxShift && found.size() < 2; ++step) {
+        for (int side = 0; side < 2 && found.size() < 2; ++side) {
+            if (side == 1 && step == 0)
+                continue;
+            const int64_t shift = side == 0 ? step : -step;
+            const int64_t at = int64_t(expected) + shift * 4;
+            if (at < 0)
+                continue;
+            const uint64_t from = std::max<uint64_t>(uint64_t(at), anchoredStart);
+            const uint64_t to = std::min<uint64_t>(uint64_t(at) + bytes, anchoredEnd);
+            if (to < from + minCommon)
+                continue;
+            if (std::memcmp(data + (from - uint64_t(at)), anchored.data() + (from - anchoredStart),
+                            size_t(to - from)) == 0)
+                found.push_back(shift);
+        }
+    }
+    return found;
+}
+
+// For a read that nothing decides: the shift toward the read's start at which the block
+// is silence whole (a track ending in silence, the next one's sound only in the overlap
+// after it): then it is silence exactly. None: the position asked for (0).
+int64_t silentShift(const uint8_t* data, size_t readBytes, int64_t base, size_t blockBytes,
+                    int64_t maxShift) {
+    for (int64_t step = 0; step <= maxShift; ++step) {
+        const int64_t at = base - step * 4;
+        if (at < 0 || size_t(at) + blockBytes > readBytes)
+            continue;
+        if (std::all_of(data + at, data + at + blockBytes, [](uint8_t b) { return b == 0; }))
+            return step;
+    }
+    return 0;
+}
+
+} // namespace
 
 CDR::CDR(std::shared_ptr<CdLibrary> library, CDDA_DEVICE* device, int index)
     : library_(std::move(library)), device_(device), index_(index) {}
@@ -375,15 +447,48 @@ bool CDR::readRecovering(uint32_t n, CDRDATA& block) {
     return ok;
 }
 
+bool CDR::readAligned(uint32_t address, uint32_t n, uint32_t tail, ResyncRead& r) {
+    const uint32_t D = kResyncOverlap;
+    ResyncState& rs = *resync_;
+    const int64_t maxShift = int64_t(D) * 588;
+    r.first = address - std::min(D, address);
+    r.count = address + n + tail - r.first;
+    if (!readNormal(r.first, r.count, rs.transfer.data()))
+        return false;
+    r.shifts =
+        matchingShifts(rs.transfer.data(), size_t(r.count) * kSector, uint64_t(r.first) * kSector,
+                       rs.anchored, rs.AnchoredStart(), maxShift, kSector);
+    r.decided = r.shifts.size() == 1;
+    if (r.shifts.size() < 2 || !rs.heardSound)
+        return true;
+    // The overlap lies in digital silence: read again from before it, so that sound the
+    // stream already has decides where this read landed.
+    const uint64_t soundSector = (rs.lastSound - 4) / kSector;
+    const uint32_t from = uint32_t(soundSector) - std::min<uint32_t>(D, uint32_t(soundSector));
+    if (from < rs.AnchoredStart() / kSector + D || address + n + tail - from > rs.bridgeSectors)
+        return true; // the silence is longer than a read can span
+    r.first = from;
+    r.count = address + n + tail - from;
+    if (!readNormal(r.first, r.count, rs.transfer.data()))
+        return false;
+    r.shifts =
+        matchingShifts(rs.transfer.data(), size_t(r.count) * kSector, uint64_t(r.first) * kSector,
+                       rs.anchored, rs.AnchoredStart(), maxShift, kSector);
+    r.decided = r.shifts.size() == 1;
+    return true;
+}
+
 bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
     const uint32_t D = kResyncOverlap;
+    const size_t blockBytes = size_t(n) * kSector;
     if (firstBlock_) {
+        // The reading's first block is the anchor: its position is taken as read.
         if (!readNormal(address, n, block.buffer))
             return false;
         try {
             resync_ = std::make_unique<ResyncState>();
-            resync_->previous.resize(size_t(sectorsPerRead_) * kSector);
-            resync_->transfer.resize((2 * size_t(sectorsPerRead_) + 2 * D) * kSector + kSector);
+            resync_->bridgeSectors = 2 * sectorsPerRead_ + 2 * D;
+            resync_->transfer.resize(size_t(resync_->bridgeSectors) * kSector);
         } catch (const std::bad_alloc&) {
             resync_.reset();
             block.syncFailed = true;
@@ -393,8 +498,8 @@ bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
         resync_->leadOut = ReadCapacity(leadOut) == CDDA_OK && leadOut >= start_ + length_
                                ? leadOut
                                : start_ + length_;
-        std::memcpy(resync_->previous.data(), block.buffer, size_t(n) * kSector);
-        resync_->previousSectors = n;
+        resync_->anchoredEnd = uint64_t(address) * kSector;
+        resync_->Append(block.buffer, blockBytes, size_t(resync_->bridgeSectors) * kSector);
         return true;
     }
     if (!resync_) {
@@ -402,61 +507,54 @@ bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
         return false;
     }
     ResyncState& rs = *resync_;
-    const bool last = done_ + n == length_;
+    const size_t keep = size_t(rs.bridgeSectors) * kSector;
+    const int64_t maxShift = int64_t(D) * 588;
+    const uint64_t blockAt = uint64_t(address) * kSector;
     // The overlap before the block, and after it as far as the disc goes.
-    const uint32_t front = std::min(D, address);
     const uint32_t tail =
         std::min<uint32_t>(D, rs.leadOut > address + n ? rs.leadOut - address - n : 0);
-    const uint32_t count = front + n + tail;
-    const size_t readBytes = size_t(count) * kSector;
-    const uint8_t* reference = rs.previous.data() + size_t(rs.previousSectors - 1) * kSector;
-    // Where the reference sits when nothing moved; the search starts there and widens, so
-    // a reference of silence aligns where the block is expected rather than anywhere.
-    const size_t expected = size_t(front - 1) * kSector;
-    const size_t blockBytes = size_t(n) * kSector;
-    // A middle block retries a failed alignment; any block retries a read that aligned but
-    // came back short (shifted past the end of the disc), keeping the best one.
-    bool shortRead = false;
-    for (uint32_t attempt = 0; attempt < kAttempts; ++attempt) {
-        if (last && attempt > 0 && !shortRead)
-            break; // the last block aligns once
-        if (!readNormal(address - front, count, rs.transfer.data())) {
+    // Reads that landed too far toward the end of the disc to hold the block's end: only
+    // a read that lands early enough can give the disc's last samples.
+    uint32_t misaligned = 0, shortReads = 0;
+    while (misaligned < kAttempts) {
+        ResyncRead r;
+        if (!readAligned(address, n, tail, r)) {
             resync_.reset();
             return false;
         }
-        const uint8_t* data = rs.transfer.data();
-        size_t found = SIZE_MAX;
-        for (size_t j = 0; j < size_t(D) * kSector && found == SIZE_MAX; ++j) {
-            for (int side = 0; side < 2 && found == SIZE_MAX; ++side) {
-                if (side == 1 && (j == 0 || j > expected))
-                    continue;
-                const size_t at = side == 0 ? expected + j : expected - j;
-                if (at + kSector <= readBytes && std::memcmp(data + at, reference, kSector) == 0)
-                    found = at;
-            }
-        }
-        shortRead = false;
-        if (found == SIZE_MAX) {
-            ++block.syncFailures; // read again; counted whether or not that aligns
+        if (r.shifts.empty()) {
+            ++misaligned;
+            ++block.syncFailures; // read again
             continue;
         }
-        const size_t from = found + kSector;
-        const size_t available = std::min(blockBytes, readBytes - from);
-        if (available < blockBytes && attempt + 1 < kAttempts) {
-            shortRead = true; // the block's end lies past what the drive gave: read again
+        const size_t readBytes = size_t(r.count) * kSector;
+        const int64_t base = int64_t(blockAt) - int64_t(r.first) * kSector;
+        const int64_t shift =
+            r.decided ? r.shifts.front()
+                      : silentShift(rs.transfer.data(), readBytes, base, blockBytes, maxShift);
+        const int64_t offset = base - shift * 4;
+        if (offset < 0) {
+            ++misaligned; // cannot happen with the overlap before the block; read again
             continue;
         }
-        std::memcpy(block.buffer, data + from, available);
+        if (size_t(offset) + blockBytes > readBytes && ++shortReads < kShortReadAttempts)
+            continue;
+        const size_t available = std::min(blockBytes, readBytes - size_t(offset));
+        std::memcpy(block.buffer, rs.transfer.data() + offset, available);
         std::memset(block.buffer + available, 0, blockBytes - available);
-        if (last) {
-            resync_.reset();
-        } else {
-            std::memcpy(rs.previous.data(), block.buffer, blockBytes);
-            rs.previousSectors = n;
-        }
+        if (available < blockBytes)
+            ++block.syncFailures; // the end was never read: the zeros there are a guess
+        // Silence longer than any read can span leaves nothing to decide by: the block
+        // stays where it was asked for, and if sound begins in it that is counted.
+        if (!r.decided &&
+            std::any_of(block.buffer, block.buffer + blockBytes, [](uint8_t b) { return b != 0; }))
+            ++block.syncFailures;
+        rs.Append(block.buffer, blockBytes, keep);
         return true;
     }
     // No alignment: hand out what was read where it should have been, and fail.
+    const uint32_t front = std::min(D, address);
+    readNormal(address - front, front + n, rs.transfer.data());
     std::memcpy(block.buffer, rs.transfer.data() + size_t(front) * kSector, blockBytes);
     block.syncFailed = true;
     resync_.reset();

@@ -93,6 +93,14 @@ private:
     bool readNormal(uint32_t address, uint32_t n, uint8_t* to);
     bool readResync(uint32_t address, uint32_t n, CDRDATA& block);
     bool readRecovering(uint32_t n, CDRDATA& block);
+    // One Audio Resync read of a block with its overlaps: where it starts, how long it is,
+    // and the shifts at which it agrees with the stream so far (one: decided).
+    struct ResyncRead {
+        uint32_t first = 0, count = 0;
+        std::vector<int64_t> shifts;
+        bool decided = false;
+    };
+    bool readAligned(uint32_t address, uint32_t n, uint32_t tail, ResyncRead& r);
     void freeBlocks();
     bool startRecovery();
     static long recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long count);

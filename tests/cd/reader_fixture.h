@@ -58,6 +58,7 @@ struct Reading {
     bool started = false;
     bool failed = false;
     bool syncFailed = false;
+    uint32_t syncFailures = 0; // what the blocks reported
     bool sawLast = false;
     uint32_t blocks = 0;
     double lastPercent = 0;
@@ -85,6 +86,7 @@ inline Reading ReadThroughBlocks(CDR& drive, uint32_t start, uint32_t length,
         ++r.blocks;
         r.lastPercent = block->percent;
         r.syncFailed = r.syncFailed || block->syncFailed;
+        r.syncFailures += block->syncFailures;
         if (block->failed) {
             r.failed = true;
             r.failedBytesDone = block->bytesDone;
