@@ -12,6 +12,7 @@
 
 #include <QtGlobal>
 
+#include "cd/anchored_reads.h"
 #include "platform/thread_messages.h"
 
 namespace vx {
@@ -61,82 +62,6 @@ void countEvents(long, int event) {
         ++t_skips;
     else if (event == SECREAD_EVENT_RESYNC)
         ++t_resyncs;
-}
-
-} // namespace
-
-// Audio Resync's memory of the stream handed out so far: the alignment reference.
-struct CDR::ResyncState {
-    std::vector<uint8_t> anchored; // the last bytes handed out, ending at anchoredEnd
-    uint64_t anchoredEnd = 0;      // disc byte position after them
-    uint64_t lastSound = 0;        // disc byte position after the last frame that is not 0
-    bool heardSound = false;
-    std::vector<uint8_t> transfer;
-    uint32_t bridgeSectors = 0; // the longest read, for reading again from before silence
-    uint32_t leadOut = 0;       // reads for the overlap never go past it
-
-    uint64_t AnchoredStart() const { return anchoredEnd - anchored.size(); }
-    void Append(const uint8_t* data, size_t bytes, size_t keep);
-};
-
-void CDR::ResyncState::Append(const uint8_t* data, size_t bytes, size_t keep) {
-    for (size_t i = bytes; i >= 4; i -= 4) {
-        if (std::memcmp(data + i - 4, "\0\0\0\0", 4) != 0) {
-            lastSound = anchoredEnd + i;
-            heardSound = true;
-            break;
-        }
-    }
-    anchored.insert(anchored.end(), data, data + bytes);
-    anchoredEnd += bytes;
-    if (anchored.size() > keep)
-        anchored.erase(anchored.begin(), anchored.end() - long(keep));
-}
-
-namespace {
-
-// Where a read that should have started at disc byte `expected` really started: the shifts
-// (whole frames, at most maxShift either way) at which it agrees with the anchored stream
-// over everything they share, at least minCommon bytes. Stops at two: then the overlap
-// decides nothing.
-std::vector<int64_t> matchingShifts(const uint8_t* data, size_t bytes, uint64_t expected,
-                                    const std::vector<uint8_t>& anchored, uint64_t anchoredStart,
-                                    int64_t maxShift, size_t minCommon) {
-    std::vector<int64_t> found;
-    const uint64_t anchoredEnd = anchoredStart + anchored.size();
-    for (int64_t step = 0; step <= maxShift && found.size() < 2; ++step) {
-        for (int side = 0; side < 2 && found.size() < 2; ++side) {
-            if (side == 1 && step == 0)
-                continue;
-            const int64_t shift = side == 0 ? step : -step;
-            const int64_t at = int64_t(expected) + shift * 4;
-            if (at < 0)
-                continue;
-            const uint64_t from = std::max<uint64_t>(uint64_t(at), anchoredStart);
-            const uint64_t to = std::min<uint64_t>(uint64_t(at) + bytes, anchoredEnd);
-            if (to < from + minCommon)
-                continue;
-            if (std::memcmp(data + (from - uint64_t(at)), anchored.data() + (from - anchoredStart),
-                            size_t(to - from)) == 0)
-                found.push_back(shift);
-        }
-    }
-    return found;
-}
-
-// For a read that nothing decides: the shift toward the read's start at which the block
-// is silence whole (a track ending in silence, the next one's sound only in the overlap
-// after it): then it is silence exactly. None: the position asked for (0).
-int64_t silentShift(const uint8_t* data, size_t readBytes, int64_t base, size_t blockBytes,
-                    int64_t maxShift) {
-    for (int64_t step = 0; step <= maxShift; ++step) {
-        const int64_t at = base - step * 4;
-        if (at < 0 || size_t(at) + blockBytes > readBytes)
-            continue;
-        if (std::all_of(data + at, data + at + blockBytes, [](uint8_t b) { return b == 0; }))
-            return step;
-    }
-    return 0;
 }
 
 } // namespace
@@ -270,7 +195,13 @@ long CDR::recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long co
         qCritical("FATAL CD-READER ERROR 2!");
         return -1;
     }
-    if (self->ReadAudio(uint32_t(lba), uint32_t(count), self->callbackBuffer_) != CDDA_OK)
+    // The recovery checks and repairs what it reads; where the data lies is settled here,
+    // as for Audio Resync.
+    if (!self->anchor_)
+        self->anchor_ = self->startAnchoring();
+    if (!self->anchor_ ||
+        !self->anchor_->Read(uint32_t(lba), uint32_t(count),
+                             static_cast<uint8_t*>(self->callbackBuffer_), t_resyncs))
         return -1;
     std::memcpy(to, self->callbackBuffer_, size_t(count) * kSector);
     return count;
@@ -316,7 +247,7 @@ bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
     ringPosition_ = 0;
     inUse_ = 0;
     freeBlock_.Set();
-    resync_.reset();
+    anchor_.reset();
     PrepareAudioRead();
     stop_ = false;
     VxEnsureMessageQueue();
@@ -347,7 +278,7 @@ bool CDR::StopReading() {
                blocks_.end())
         VxPeekMessage(&pending, 1);
     freeBlocks();
-    resync_.reset();
+    anchor_.reset();
     return true;
 }
 
@@ -447,117 +378,29 @@ bool CDR::readRecovering(uint32_t n, CDRDATA& block) {
     return ok;
 }
 
-bool CDR::readAligned(uint32_t address, uint32_t n, uint32_t tail, ResyncRead& r) {
-    const uint32_t D = kResyncOverlap;
-    ResyncState& rs = *resync_;
-    const int64_t maxShift = int64_t(D) * 588;
-    r.first = address - std::min(D, address);
-    r.count = address + n + tail - r.first;
-    if (!readNormal(r.first, r.count, rs.transfer.data()))
-        return false;
-    r.shifts =
-        matchingShifts(rs.transfer.data(), size_t(r.count) * kSector, uint64_t(r.first) * kSector,
-                       rs.anchored, rs.AnchoredStart(), maxShift, kSector);
-    r.decided = r.shifts.size() == 1;
-    if (r.shifts.size() < 2 || !rs.heardSound)
-        return true;
-    // The overlap lies in digital silence: read again from before it, so that sound the
-    // stream already has decides where this read landed.
-    const uint64_t soundSector = (rs.lastSound - 4) / kSector;
-    const uint32_t from = uint32_t(soundSector) - std::min<uint32_t>(D, uint32_t(soundSector));
-    if (from < rs.AnchoredStart() / kSector + D || address + n + tail - from > rs.bridgeSectors)
-        return true; // the silence is longer than a read can span
-    r.first = from;
-    r.count = address + n + tail - from;
-    if (!readNormal(r.first, r.count, rs.transfer.data()))
-        return false;
-    r.shifts =
-        matchingShifts(rs.transfer.data(), size_t(r.count) * kSector, uint64_t(r.first) * kSector,
-                       rs.anchored, rs.AnchoredStart(), maxShift, kSector);
-    r.decided = r.shifts.size() == 1;
-    return true;
+std::unique_ptr<AnchoredReads> CDR::startAnchoring() {
+    uint32_t leadOut = 0;
+    if (ReadCapacity(leadOut) != CDDA_OK || leadOut < start_ + length_)
+        leadOut = start_ + length_;
+    const uint32_t longest = std::max(2 * sectorsPerRead_, 32u) + 2 * kResyncOverlap;
+    try {
+        return std::make_unique<AnchoredReads>(
+            [this](uint32_t first, uint32_t count, uint8_t* to) {
+                return readNormal(first, count, to);
+            },
+            start_ + length_, leadOut, longest);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
-    const uint32_t D = kResyncOverlap;
-    const size_t blockBytes = size_t(n) * kSector;
-    if (firstBlock_) {
-        // The reading's first block is the anchor: its position is taken as read.
-        if (!readNormal(address, n, block.buffer))
-            return false;
-        try {
-            resync_ = std::make_unique<ResyncState>();
-            resync_->bridgeSectors = 2 * sectorsPerRead_ + 2 * D;
-            resync_->transfer.resize(size_t(resync_->bridgeSectors) * kSector);
-        } catch (const std::bad_alloc&) {
-            resync_.reset();
-            block.syncFailed = true;
-            return false;
-        }
-        uint32_t leadOut = 0;
-        resync_->leadOut = ReadCapacity(leadOut) == CDDA_OK && leadOut >= start_ + length_
-                               ? leadOut
-                               : start_ + length_;
-        resync_->anchoredEnd = uint64_t(address) * kSector;
-        resync_->Append(block.buffer, blockBytes, size_t(resync_->bridgeSectors) * kSector);
+    if (firstBlock_)
+        anchor_ = startAnchoring();
+    if (anchor_ && anchor_->Read(address, n, block.buffer, block.syncFailures))
         return true;
-    }
-    if (!resync_) {
-        block.syncFailed = true;
-        return false;
-    }
-    ResyncState& rs = *resync_;
-    const size_t keep = size_t(rs.bridgeSectors) * kSector;
-    const int64_t maxShift = int64_t(D) * 588;
-    const uint64_t blockAt = uint64_t(address) * kSector;
-    // The overlap before the block, and after it as far as the disc goes.
-    const uint32_t tail =
-        std::min<uint32_t>(D, rs.leadOut > address + n ? rs.leadOut - address - n : 0);
-    // Reads that landed too far toward the end of the disc to hold the block's end: only
-    // a read that lands early enough can give the disc's last samples.
-    uint32_t misaligned = 0, shortReads = 0;
-    while (misaligned < kAttempts) {
-        ResyncRead r;
-        if (!readAligned(address, n, tail, r)) {
-            resync_.reset();
-            return false;
-        }
-        if (r.shifts.empty()) {
-            ++misaligned;
-            ++block.syncFailures; // read again
-            continue;
-        }
-        const size_t readBytes = size_t(r.count) * kSector;
-        const int64_t base = int64_t(blockAt) - int64_t(r.first) * kSector;
-        const int64_t shift =
-            r.decided ? r.shifts.front()
-                      : silentShift(rs.transfer.data(), readBytes, base, blockBytes, maxShift);
-        const int64_t offset = base - shift * 4;
-        if (offset < 0) {
-            ++misaligned; // cannot happen with the overlap before the block; read again
-            continue;
-        }
-        if (size_t(offset) + blockBytes > readBytes && ++shortReads < kShortReadAttempts)
-            continue;
-        const size_t available = std::min(blockBytes, readBytes - size_t(offset));
-        std::memcpy(block.buffer, rs.transfer.data() + offset, available);
-        std::memset(block.buffer + available, 0, blockBytes - available);
-        if (available < blockBytes)
-            ++block.syncFailures; // the end was never read: the zeros there are a guess
-        // Silence longer than any read can span leaves nothing to decide by: the block
-        // stays where it was asked for, and if sound begins in it that is counted.
-        if (!r.decided &&
-            std::any_of(block.buffer, block.buffer + blockBytes, [](uint8_t b) { return b != 0; }))
-            ++block.syncFailures;
-        rs.Append(block.buffer, blockBytes, keep);
-        return true;
-    }
-    // No alignment: hand out what was read where it should have been, and fail.
-    const uint32_t front = std::min(D, address);
-    readNormal(address - front, front + n, rs.transfer.data());
-    std::memcpy(block.buffer, rs.transfer.data() + size_t(front) * kSector, blockBytes);
     block.syncFailed = true;
-    resync_.reset();
+    anchor_.reset();
     return false;
 }
 

@@ -20,6 +20,8 @@
 
 namespace vx {
 
+class AnchoredReads;
+
 class CDR;
 
 // One block of the ring.
@@ -87,20 +89,12 @@ public:
 
 private:
     std::atomic<uint64_t> readsIssued_{0};
-    struct ResyncState;
     void readerLoop(uint32_t messageId, uint32_t consumerThread);
     bool readBlock(CDRDATA& block);
     bool readNormal(uint32_t address, uint32_t n, uint8_t* to);
     bool readResync(uint32_t address, uint32_t n, CDRDATA& block);
     bool readRecovering(uint32_t n, CDRDATA& block);
-    // One Audio Resync read of a block with its overlaps: where it starts, how long it is,
-    // and the shifts at which it agrees with the stream so far (one: decided).
-    struct ResyncRead {
-        uint32_t first = 0, count = 0;
-        std::vector<int64_t> shifts;
-        bool decided = false;
-    };
-    bool readAligned(uint32_t address, uint32_t n, uint32_t tail, ResyncRead& r);
+    std::unique_ptr<AnchoredReads> startAnchoring();
     void freeBlocks();
     bool startRecovery();
     static long recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long count);
@@ -128,7 +122,7 @@ private:
     std::unique_ptr<SecReadLibrary> recovery_;
     void* callbackBuffer_ = nullptr;
     void* callbackHandle_ = nullptr;
-    std::unique_ptr<ResyncState> resync_;
+    std::unique_ptr<AnchoredReads> anchor_; // Audio Resync and the recovery's reads
 };
 
 // Loads the CD audio access library and makes one reader per drive. Empty when the

@@ -1,5 +1,5 @@
-// Audio Resync on a drive that lands off target: every track of the hard discs comes back
-// exact, or its reading reports synchronisation failures; never a shift passed as exact.
+// The secure read modes on a drive that lands off target: every track of the hard discs
+// comes back exact, or its reading reports its doubt; never a shift passed as exact.
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -59,25 +59,31 @@ bool exact(const Reading& r, const std::vector<uint8_t>& bin, uint32_t start) {
            std::equal(r.audio.begin(), r.audio.end(), bin.begin() + long(at));
 }
 
-TEST(SecureReads, AudioResyncIsExactOrReportsItsDoubtOnEveryHardDisc) {
-    for (const Disc& d : discs()) {
-        ASSERT_FALSE(d.bin.empty()) << d.name;
-        int reported = 0;
-        for (int seed = 1; seed <= 10; ++seed) {
-            const std::string device = "sim:" + d.cue + "?jitter=7&seed=" + std::to_string(seed);
-            readEveryTrack(device, ReadMode::AudioResync,
-                           [&](uint32_t track, uint32_t start, const Reading& r) {
-                               ASSERT_FALSE(r.failed) << d.name << " track " << track;
-                               if (!exact(r, d.bin, start))
-                                   ++reported;
-                               EXPECT_TRUE(exact(r, d.bin, start) || r.syncFailures > 0)
-                                   << d.name << " track " << track << " seed " << seed
-                                   << ": not exact, and nothing said so";
-                           });
+// Every secure mode is exact on every hard disc for seeds 1-10. Only where digital silence
+// is longer than a read may a track come back otherwise, and then its reading says so:
+// synchronisation failures, or a failed read.
+TEST(SecureReads, EverySecureModeIsExactOrReportsItsDoubtOnEveryHardDisc) {
+    for (ReadMode mode : {ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
+                          ReadMode::ErrorRecovery, ReadMode::ErrorRecoveryRepair}) {
+        for (const Disc& d : discs()) {
+            ASSERT_FALSE(d.bin.empty()) << d.name;
+            int doubted = 0;
+            for (int seed = 1; seed <= 10; ++seed) {
+                const std::string device =
+                    "sim:" + d.cue + "?jitter=7&seed=" + std::to_string(seed);
+                readEveryTrack(device, mode, [&](uint32_t track, uint32_t start, const Reading& r) {
+                    if (exact(r, d.bin, start))
+                        return;
+                    ++doubted;
+                    EXPECT_TRUE(r.failed || r.syncFailures > 0)
+                        << d.name << " mode " << int(mode) << " track " << track << " seed " << seed
+                        << ": not exact, and nothing said so";
+                });
+            }
+            if (!d.silenceLongerThanARead) {
+                EXPECT_EQ(doubted, 0) << d.name << " mode " << int(mode);
+            }
         }
-        // Only silence longer than a read leaves anything undecided.
-        if (!d.silenceLongerThanARead)
-            EXPECT_EQ(reported, 0) << d.name;
     }
 }
 

@@ -46,7 +46,7 @@ TEST_F(RipCli, EveryCopyModeAndReadModeGivesTheImagesSamples) {
     for (const Case& c : cases) {
         out = MakeTempFolder("exact");
         const CliRun r = rip({"--mode", c.mode, "--read-mode", c.readMode});
-        ASSERT_EQ(r.exitCode, 0) << c.mode << c.readMode << r.err.toStdString();
+        ASSERT_EQ(r.exitCode, 0) << c.mode << c.readMode << r.err.toStdString() << r.out.toStdString();
         ASSERT_EQ(FilesBelow(out), (QStringList{"01.wav", "02.wav", "03.wav"}));
         for (int t = 0; t < 3; ++t)
             EXPECT_TRUE(WavData(out + QString::asprintf("%02d.wav", t + 1)) == TrackAudio(disc, t))
