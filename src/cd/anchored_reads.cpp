@@ -141,7 +141,8 @@ bool AnchoredReads::readOnce(uint32_t first, uint32_t count, uint8_t* to, uint32
             ++syncFailures; // the end was never read: the zeros there are a guess
         if (!decided && !silent(to, bytes))
             ++syncFailures; // silence no read can span: sound begins at a guessed place
-        append(at, to, bytes);
+        // A guessed end is no reference for the reads after it.
+        append(at, to, available / kSector * kSector);
         return true;
     }
     return false;

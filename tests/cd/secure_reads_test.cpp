@@ -60,8 +60,8 @@ bool exact(const Reading& r, const std::vector<uint8_t>& bin, uint32_t start) {
 }
 
 // Every secure mode is exact on every hard disc for seeds 1-10. Only where digital silence
-// is longer than a read may a track come back otherwise, and then its reading says so:
-// synchronisation failures, or a failed read.
+// is longer than a read may a track come back otherwise, and then its reading counts
+// synchronisation failures. No reading fails.
 TEST(SecureReads, EverySecureModeIsExactOrReportsItsDoubtOnEveryHardDisc) {
     for (ReadMode mode : {ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
                           ReadMode::ErrorRecovery, ReadMode::ErrorRecoveryRepair}) {
@@ -72,10 +72,12 @@ TEST(SecureReads, EverySecureModeIsExactOrReportsItsDoubtOnEveryHardDisc) {
                 const std::string device =
                     "sim:" + d.cue + "?jitter=7&seed=" + std::to_string(seed);
                 readEveryTrack(device, mode, [&](uint32_t track, uint32_t start, const Reading& r) {
+                    ASSERT_FALSE(r.failed) << d.name << " mode " << int(mode) << " track " << track
+                                           << " seed " << seed;
                     if (exact(r, d.bin, start))
                         return;
                     ++doubted;
-                    EXPECT_TRUE(r.failed || r.syncFailures > 0)
+                    EXPECT_GT(r.syncFailures, 0u)
                         << d.name << " mode " << int(mode) << " track " << track << " seed " << seed
                         << ": not exact, and nothing said so";
                 });
