@@ -2,8 +2,11 @@
 // comes back exact, or its reading reports its doubt; never a shift passed as exact.
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
+#include "cd/anchored_reads.h"
 #include "cd_image/hard_discs.h"
 #include "reader_fixture.h"
 
@@ -110,6 +113,113 @@ TEST(SecureReads, ReadErrorsStillRecoverExactly) {
                                << c.errors << " mode " << int(c.mode) << " track " << track;
                        });
     }
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// A drive over a byte image that lands where a script says (frames off), giving silence
+// outside the disc; its first read lands true.
+struct ScriptedDrive {
+    std::vector<uint8_t> disc;
+    std::vector<int> shifts;
+    size_t reads = 0;
+
+    bool read(uint32_t first, uint32_t count, uint8_t* to) {
+        const int shift = reads == 0 ? 0 : shifts[(reads - 1) % shifts.size()];
+        ++reads;
+        const int64_t from = int64_t(first) * 2352 + shift * 4;
+        for (size_t i = 0; i < size_t(count) * 2352; ++i) {
+            const int64_t at = from + int64_t(i);
+            to[i] = at >= 0 && size_t(at) < disc.size() ? disc[size_t(at)] : 0;
+        }
+        return true;
+    }
+};
+
+std::vector<uint8_t> musicBytes(uint32_t sectors, uint32_t seed) {
+    const std::vector<int16_t> samples = MusicSamples(sectors, seed);
+    std::vector<uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+struct ReadBack {
+    bool ok = false;    // every read succeeded
+    bool exact = false; // and gave the disc
+    uint32_t doubts = 0;
+};
+
+// Reads the whole disc in blocks of 10 sectors, then re-reads a middle stretch as the error
+// recovery does.
+ReadBack readBack(ScriptedDrive& drive) {
+    const uint32_t sectors = uint32_t(drive.disc.size() / 2352);
+    AnchoredReads reads([&](uint32_t f, uint32_t c, uint8_t* to) { return drive.read(f, c, to); },
+                        sectors, sectors, 38);
+    ReadBack r;
+    std::vector<uint8_t> got(drive.disc.size());
+    for (uint32_t at = 0; at < sectors; at += 10) {
+        const uint32_t n = std::min(10u, sectors - at);
+        if (!reads.Read(at, n, got.data() + size_t(at) * 2352, r.doubts))
+            return r;
+    }
+    std::vector<uint8_t> again(size_t(12) * 2352);
+    if (!reads.Read(sectors / 2, 12, again.data(), r.doubts))
+        return r;
+    r.ok = true;
+    r.exact = got == drive.disc &&
+              std::equal(again.begin(), again.end(), got.begin() + long(sectors / 2) * 2352);
+    return r;
+}
+
+TEST(AnchoredReads, PlacesEveryReadOrCountsWhatNothingCanDecide) {
+    const std::vector<int> landings = {5, -3, 7, 0, -7, 2, -1, 6, -5, 3};
+    struct Case {
+        const char* name;
+        uint32_t silenceAt, silenceSectors; // within 200 sectors of music
+        bool decidable;
+    };
+    const Case cases[] = {{"music", 0, 0, true},
+                          {"a gap shorter than a read", 95, 12, true},
+                          {"silence at the end", 170, 30, true},
+                          // Nothing before it to place the first sound by.
+                          {"silence at the start", 0, 25, false},
+                          {"silence longer than any read", 60, 80, false}};
+    for (const Case& c : cases) {
+        ScriptedDrive drive{musicBytes(200, 3), landings};
+        std::fill(drive.disc.begin() + long(c.silenceAt) * 2352,
+                  drive.disc.begin() + long(c.silenceAt + c.silenceSectors) * 2352, 0);
+        const ReadBack r = readBack(drive);
+        ASSERT_TRUE(r.ok) << c.name;
+        if (c.decidable) {
+            EXPECT_TRUE(r.exact) << c.name;
+            EXPECT_EQ(r.doubts, 0u) << c.name;
+        } else {
+            EXPECT_TRUE(r.exact || r.doubts > 0) << c.name << ": wrong, and not counted";
+            EXPECT_GT(r.doubts, 0u) << c.name << ": a guess not counted";
+        }
+    }
+}
+
+TEST(AnchoredReads, ADriveThatNeverAgreesFails) {
+    ScriptedDrive drive{musicBytes(60, 4), {0}};
+    std::vector<uint8_t> first(size_t(10) * 2352);
+    AnchoredReads reads(
+        [&](uint32_t f, uint32_t c, uint8_t* to) {
+            const bool ok = drive.read(f, c, to);
+            if (drive.reads > 1) // after the anchor, noise
+                for (size_t i = 0; i < size_t(c) * 2352; ++i)
+                    to[i] = uint8_t(i * 131 + drive.reads);
+            return ok;
+        },
+        60, 60, 38);
+    uint32_t doubts = 0;
+    ASSERT_TRUE(reads.Read(0, 10, first.data(), doubts));
+    EXPECT_FALSE(reads.Read(10, 10, first.data(), doubts));
+    EXPECT_GT(doubts, 0u);
 }
 
 } // namespace
