@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "app/typed_ini.h"
+#include "support/file_bytes.h"
 #include "support/permission_checks.h"
 #include "support/temp_home.h"
 
@@ -18,17 +19,6 @@ using namespace vx;
 
 QString freshPath() {
     return test::MakeTempFolder("settings") + "Vexcord 6.conf";
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray randomBytes() {
@@ -65,7 +55,7 @@ TEST(DamagedSettings, IsKeptAsideAndTheDefaultsSaveBesideIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = freshPath();
-        writeFile(path, c.bytes);
+        test::WriteFileBytes(path, c.bytes);
         TSettings s(path);
         EXPECT_TRUE(s.LoadError().contains("is damaged")) << s.LoadError().toStdString();
         EXPECT_EQ(s.Read(codes::LeadingSilence), 5);
@@ -73,7 +63,7 @@ TEST(DamagedSettings, IsKeptAsideAndTheDefaultsSaveBesideIt) {
         // Not yet kept aside: a save must not replace it.
         s.Write(codes::LeadingSilence, 9);
         EXPECT_FALSE(s.Sync());
-        EXPECT_TRUE(readFile(path) == c.bytes);
+        EXPECT_TRUE(test::ReadFileBytes(path) == c.bytes);
 
         ASSERT_TRUE(s.KeepDamagedFileAside()) << s.LoadError().toStdString();
         const QString kept = s.DamagedFileKeptAs();
@@ -82,11 +72,11 @@ TEST(DamagedSettings, IsKeptAsideAndTheDefaultsSaveBesideIt) {
                         .match(kept)
                         .hasMatch())
             << kept.toStdString();
-        EXPECT_TRUE(readFile(kept) == c.bytes);
+        EXPECT_TRUE(test::ReadFileBytes(kept) == c.bytes);
         EXPECT_TRUE(s.LoadError().isEmpty());
         ASSERT_TRUE(s.Sync()) << s.SyncError().toStdString();
         EXPECT_EQ(TSettings(path).Read(codes::LeadingSilence), 9);
-        EXPECT_TRUE(readFile(kept) == c.bytes);
+        EXPECT_TRUE(test::ReadFileBytes(kept) == c.bytes);
     }
 }
 
@@ -94,20 +84,20 @@ TEST(DamagedSettings, TwoDamagedFilesInOneSecondAreBothKept) {
     const QString path = freshPath();
     QStringList kept;
     for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second")}) {
-        writeFile(path, bytes);
+        test::WriteFileBytes(path, bytes);
         TSettings s(path);
         ASSERT_TRUE(s.KeepDamagedFileAside());
         kept << s.DamagedFileKeptAs();
     }
     ASSERT_NE(kept[0], kept[1]);
-    EXPECT_EQ(readFile(kept[0]), "first");
-    EXPECT_EQ(readFile(kept[1]), "second");
+    EXPECT_EQ(test::ReadFileBytes(kept[0]), "first");
+    EXPECT_EQ(test::ReadFileBytes(kept[1]), "second");
 }
 
 TEST(DamagedSettings, UnknownKeysCommentsAndABadLineAreNoDamage) {
     const QString path = freshPath();
-    writeFile(path, "; written by hand\n[section]\nzz_future=dword:3\nb26=dword:7\n"
-                    "b27=not a value\n");
+    test::WriteFileBytes(path, "; written by hand\n[section]\nzz_future=dword:3\nb26=dword:7\n"
+                               "b27=not a value\n");
     TSettings s(path);
     EXPECT_TRUE(s.LoadError().isEmpty()) << s.LoadError().toStdString();
     EXPECT_FALSE(s.KeepDamagedFileAside());
@@ -134,7 +124,7 @@ TEST(DamagedSettings, AnUnreadableFileIsReportedAndLeftAlone) {
     {
         SCOPED_TRACE("mode 000");
         const QString path = freshPath();
-        writeFile(path, "b26=dword:7\n");
+        test::WriteFileBytes(path, "b26=dword:7\n");
         ASSERT_TRUE(QFile::setPermissions(path, {}));
         test::PermissionChecksOn checked;
         TSettings s(path);
@@ -143,7 +133,7 @@ TEST(DamagedSettings, AnUnreadableFileIsReportedAndLeftAlone) {
         s.Write(codes::LeadingSilence, 9);
         EXPECT_FALSE(s.Sync());
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-        EXPECT_EQ(readFile(path), "b26=dword:7\n");
+        EXPECT_EQ(test::ReadFileBytes(path), "b26=dword:7\n");
     }
 }
 

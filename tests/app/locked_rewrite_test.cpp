@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/qt_safe_file.h"
+#include "support/file_bytes.h"
 #include "support/permission_checks.h"
 #include "support/temp_home.h"
 
@@ -18,17 +19,6 @@ namespace {
 
 using namespace vx;
 using namespace std::chrono_literals;
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool appendLine(const QString& path, QString* error, std::chrono::milliseconds wait) {
     return RewriteFileUnderLock(
@@ -65,7 +55,7 @@ TEST(LockedRewrite, LeftOverLockFilesDoNotBlock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = test::MakeTempFolder("lock") + "data.ini";
-        writeFile(path + ".lock", c.content);
+        test::WriteFileBytes(path + ".lock", c.content);
         ASSERT_TRUE(QFile::setPermissions(path + ".lock", c.mode));
         QElapsedTimer timer;
         timer.start();
@@ -75,14 +65,14 @@ TEST(LockedRewrite, LeftOverLockFilesDoNotBlock) {
             EXPECT_TRUE(appendLine(path, &error, 10s)) << error.toStdString();
         }
         EXPECT_LT(timer.elapsed(), 2000);
-        EXPECT_EQ(readFile(path), "line\n");
+        EXPECT_EQ(test::ReadFileBytes(path), "line\n");
         EXPECT_FALSE(QFile::exists(path + ".lock"));
     }
 }
 
 TEST(LockedRewrite, ALiveHolderMakesItWaitThenFailUntilTheHolderDies) {
     const QString path = test::MakeTempFolder("lock") + "data.ini";
-    writeFile(path, "before\n");
+    test::WriteFileBytes(path, "before\n");
     QProcess holder;
     holder.start("flock", {"-o", path + ".lock", "sleep", "30"});
     ASSERT_TRUE(holder.waitForStarted());
@@ -97,14 +87,14 @@ TEST(LockedRewrite, ALiveHolderMakesItWaitThenFailUntilTheHolderDies) {
     EXPECT_GE(timer.elapsed(), 400);
     EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_TRUE(error.contains("is being changed by another program")) << error.toStdString();
-    EXPECT_EQ(readFile(path), "before\n");
+    EXPECT_EQ(test::ReadFileBytes(path), "before\n");
 
     // Killed while holding it: the kernel lets go, the lock file stays behind.
     holder.kill();
     ASSERT_TRUE(holder.waitForFinished());
     ASSERT_TRUE(QFile::exists(path + ".lock"));
     EXPECT_TRUE(appendLine(path, &error, 400ms)) << error.toStdString();
-    EXPECT_EQ(readFile(path), "before\nline\n");
+    EXPECT_EQ(test::ReadFileBytes(path), "before\nline\n");
 }
 
 TEST(LockedRewrite, AFolderThatRefusesTheLockFileSaysSo) {

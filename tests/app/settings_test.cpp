@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/typed_ini.h"
 #include "platform/folders.h"
+#include "support/file_bytes.h"
 #include "support/file_size_limit.h"
 #include "support/temp_home.h"
 
@@ -17,17 +18,6 @@ using namespace vx;
 
 QString freshPath() {
     return test::MakeTempFolder("settings") + "Vexcord 6.conf";
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(Settings, FirstStartGivesTheDefaults) {
@@ -75,7 +65,7 @@ TEST(Settings, OutOfRangeValuesReadAsTheDefault) {
 
 TEST(Settings, ValueOfAnotherKindReadsAsTheDefault) {
     const QString path = freshPath();
-    writeFile(path, "b26=\"7\"\nc09=\"1\"\nb13=dword:5\nc1e=\"0,0,1,1\"\nb18=hex:05\n");
+    test::WriteFileBytes(path, "b26=\"7\"\nc09=\"1\"\nb13=dword:5\nc1e=\"0,0,1,1\"\nb18=hex:05\n");
     TSettings s(path);
     EXPECT_EQ(s.Read(codes::LeadingSilence), 5);
     EXPECT_TRUE(s.Read(codes::TagId3v1));
@@ -217,7 +207,7 @@ TEST(Settings, AFileThatCannotBeReplacedWholeIsLeftAsItWas) {
         const QString path = freshPath();
         QByteArray before = "b13=\"kept\"\n";
         before += "; " + QByteArray(c.fileBytes - before.size() - 3, 'x') + "\n";
-        writeFile(path, before);
+        test::WriteFileBytes(path, before);
         ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         TSettings s(path);
         s.Write(codes::OutputFolder, QString(8000, 'o'));
@@ -230,7 +220,7 @@ TEST(Settings, AFileThatCannotBeReplacedWholeIsLeftAsItWas) {
         }
         EXPECT_FALSE(synced);
         EXPECT_TRUE(s.SyncError().contains(c.reason)) << s.SyncError().toStdString();
-        EXPECT_TRUE(readFile(path) == before);
+        EXPECT_TRUE(test::ReadFileBytes(path) == before);
         EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{"Vexcord 6.conf"});
         if (c.sizeLimit) { // the change is still pending and goes in once there is room

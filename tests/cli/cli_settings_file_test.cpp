@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "support/file_bytes.h"
 #include "support/permission_checks.h"
 #include "support/temp_home.h"
 
@@ -38,16 +39,10 @@ QString settingsPath() {
     return configFolder() + "Vexcord 6.conf";
 }
 
+// Writes the file, making its folder first.
 void writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    vx::test::WriteFileBytes(path, bytes);
 }
 
 QStringList keptAside() {
@@ -69,7 +64,7 @@ TEST(CliSettingsFile, ADamagedFileIsKeptAsideAndSaidSoOnce) {
     EXPECT_EQ(first.err.count("was damaged"), 1) << first.err.toStdString();
     ASSERT_EQ(keptAside().size(), 1);
     EXPECT_TRUE(first.err.contains(keptAside()[0])) << first.err.toStdString();
-    EXPECT_EQ(readFile(configFolder() + keptAside()[0]), damaged);
+    EXPECT_EQ(vx::test::ReadFileBytes(configFolder() + keptAside()[0]), damaged);
 
     const CliRun second = cli({"settings", "set", "b26", "7"});
     EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
@@ -102,7 +97,7 @@ TEST(CliSettingsFile, AFailedSaveExitsWithItsCause) {
     EXPECT_TRUE(set.err.contains("Permission denied")) << set.err.toStdString();
     EXPECT_TRUE(set.err.contains(configFolder())) << set.err.toStdString();
     EXPECT_FALSE(set.err.contains("another program")) << set.err.toStdString();
-    EXPECT_EQ(readFile(settingsPath()), "b26=dword:6\n");
+    EXPECT_EQ(vx::test::ReadFileBytes(settingsPath()), "b26=dword:6\n");
 }
 
 TEST(CliSettingsFile, ALeftOverLockFileCostsNoTime) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "encode/wave_format.h"
+#include "support/file_bytes.h"
 
 namespace vx::test {
 
@@ -37,18 +38,6 @@ inline QByteArray Riff(const QByteArray& chunks, int64_t size = -1) {
 
 inline QByteArray Pcm(const std::vector<int16_t>& samples) {
     return QByteArray(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * 2));
-}
-
-inline void WriteFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(bytes);
-}
-
-inline QByteArray ReadFileBytes(const QString& path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
 }
 
 } // namespace vx::test

@@ -7,6 +7,7 @@
 #include "metadata/id3_tags.h"
 #include "metadata/wav_info_block.h"
 #include "rip_fixture.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ TEST_F(RipCli, EveryCopyModeAndReadModeGivesTheImagesSamples) {
     for (const Case& c : cases) {
         out = MakeTempFolder("exact");
         const CliRun r = rip({"--mode", c.mode, "--read-mode", c.readMode});
-        ASSERT_EQ(r.exitCode, 0) << c.mode << c.readMode << r.err.toStdString() << r.out.toStdString();
+        ASSERT_EQ(r.exitCode, 0) << c.mode << c.readMode << r.err.toStdString()
+                                 << r.out.toStdString();
         ASSERT_EQ(FilesBelow(out), (QStringList{"01.wav", "02.wav", "03.wav"}));
         for (int t = 0; t < 3; ++t)
             EXPECT_TRUE(WavData(out + QString::asprintf("%02d.wav", t + 1)) == TrackAudio(disc, t))
@@ -465,11 +467,6 @@ TEST(RipCliTexts, TagThatCannotBeWrittenFailsTheTrack) {
 
 namespace {
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The tray is locked while the job runs; the disc is ejected afterwards only when every
 // track succeeded and ejecting is switched on.
 TEST(RipCliTray, EjectOnlyWhenNothingFailed) {
@@ -489,7 +486,7 @@ TEST(RipCliTray, EjectOnlyWhenNothingFailed) {
         const CliRun r = Cli({"rip", "-d", device, "-o", folder + "out", "-e", "wav", "--no-freedb",
                               "--no-cdtext", "--quiet"});
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        EXPECT_EQ(readFile(folder + "tray.log"), c.log) << c.faults;
+        EXPECT_EQ(ReadFileBytes(folder + "tray.log"), c.log) << c.faults;
     }
     ASSERT_EQ(Cli({"settings", "set", "b6d", "false"}).exitCode, 0);
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "rip_fixture.h"
+#include "support/file_bytes.h"
 #include "support/permission_checks.h"
 
 namespace {
@@ -16,17 +17,6 @@ using namespace vx;
 using namespace vx::test;
 
 const char* const kModes[] = {"on-the-fly", "track-at-once", "single"};
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Three tracks of growing length, so that a file-size limit can fall after the second.
 image::ImageDisc growingDisc() {
@@ -135,12 +125,13 @@ TEST(RipFaults, UserFileBesideTheOutputIsNeverTouched) {
         SCOPED_TRACE(mode);
         const QString out = MakeTempFolder("user");
         for (const char* name : {"01", "01.wav.part", ".01.wav.part"})
-            writeFile(out + name, QByteArray("the user's own notes\n"));
+            test::WriteFileBytes(out + name, QByteArray("the user's own notes\n"));
         const CliRun r = Cli(ripArgs(cue, out, "flac", mode) << "--tracks"
                                                              << "1");
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         for (const char* name : {"01", "01.wav.part", ".01.wav.part"})
-            EXPECT_EQ(readFile(out + name), QByteArray("the user's own notes\n")) << name;
+            EXPECT_EQ(test::ReadFileBytes(out + name), QByteArray("the user's own notes\n"))
+                << name;
         EXPECT_TRUE(QFileInfo::exists(out + "01.flac"));
     }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/child_process.h"
 #include "rip/external_command.h"
+#include "support/file_bytes.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -15,14 +16,7 @@ using namespace vx;
 using namespace std::chrono_literals;
 
 void touch(const QString& path, const QByteArray& bytes = "x") {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    test::WriteFileBytes(path, bytes);
 }
 
 TEST(ChildProcess, ExitCodesAndStartFailures) {
@@ -93,7 +87,7 @@ TEST(ChildProcess, StartsWithNoSignalBlockedOrIgnored) {
     auto p = ChildProcess::Start({"cp", "/proc/self/status", copy.toStdString()}, error);
     ASSERT_TRUE(p) << error;
     ASSERT_EQ(p->Wait(), 0);
-    const QByteArray status = readAll(copy);
+    const QByteArray status = test::ReadFileBytes(copy);
     EXPECT_EQ(statusField(status, "SigBlk"), "0000000000000000");
     // Signals 32 and 33 are the C library's own: posix_spawn leaves them ignored and the
     // child's C library takes them over. Every other signal has its default action.
@@ -135,7 +129,7 @@ TEST(ExternalCommand, ProductIsRenamedTaggedAndOutputDeleted) {
     RunExternalCommand(job);
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_FALSE(QFile::exists(output + ".mp3"));
-    EXPECT_EQ(readAll(folder + "01. Title.mp3"), QByteArray("RIFF"));
+    EXPECT_EQ(test::ReadFileBytes(folder + "01. Title.mp3"), QByteArray("RIFF"));
     EXPECT_EQ(tagged, folder + "01. Title.mp3");
 }
 
@@ -210,7 +204,7 @@ TEST(ExternalCommand, WaitedCommandEndsOnStopAndCommandsRunInOrder) {
     stop->store(true);
     EXPECT_EQ(first.wait_for(5s), std::future_status::ready);
     WaitForExternalCommands();
-    EXPECT_EQ(readAll(log), QByteArray("0\n1\n2\n"));
+    EXPECT_EQ(test::ReadFileBytes(log), QByteArray("0\n1\n2\n"));
 }
 
 // Only a command that succeeded may delete the output or have its product adopted; the
