@@ -112,20 +112,19 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
     }
 
     EncoderHandle handle = nullptr;
-    if (const int rc = open(&handle); rc != ACD_OK) {
+    // A failed or stopped encode: no output, and the source only when asked.
+    const auto abandon = [&](int rc) {
         reader.reset();
         deleteSourceIfAsked();
         CloseEncoder(index, false, nullptr, handle);
         return rc;
-    }
+    };
+    if (const int rc = open(&handle); rc != ACD_OK)
+        return abandon(rc);
 
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kWaveFileBlockSize]);
-    if (!buffer) {
-        reader.reset();
-        deleteSourceIfAsked();
-        CloseEncoder(index, false, nullptr, handle);
-        return ACD_OUT_OF_MEMORY;
-    }
+    if (!buffer)
+        return abandon(ACD_OUT_OF_MEMORY);
 
     // Inserted silence bypasses the filter, so stripping silence cannot remove it.
     const auto sendZeros = [&](uint32_t bytes) {
@@ -138,12 +137,8 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
         }
         return int(ACD_OK);
     };
-    if (const int rc = sendZeros(request.leadingZeroBytes)) {
-        reader.reset();
-        deleteSourceIfAsked();
-        CloseEncoder(index, false, nullptr, handle);
-        return rc;
-    }
+    if (const int rc = sendZeros(request.leadingZeroBytes))
+        return abandon(rc);
 
     const uint32_t length = reader->GetLength();
     uint32_t done = 0;
@@ -152,41 +147,23 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
             const uint32_t left = length - done;
             const uint32_t n = left <= kWaveFileBlockSize - 1 ? left : kWaveFileBlockSize;
             reader->Read(buffer.get(), n);
-            const int rc = CompressBlock(index, buffer.get(), n, handle, request.stripSilence);
-            const bool cancelled = cancel && cancel->load();
-            if (rc != ACD_OK || cancelled) {
-                reader.reset();
-                deleteSourceIfAsked();
-                CloseEncoder(index, false, nullptr, handle);
-                return rc != ACD_OK ? rc : ACD_CANCELLED;
-            }
+            if (const int rc = CompressBlock(index, buffer.get(), n, handle, request.stripSilence))
+                return abandon(rc);
             done += n;
-            if (request.progress && !request.progress(static_cast<float>(done) / length * 100.0f,
-                                                      request.progressValue)) {
-                reader.reset();
-                CloseEncoder(index, false, nullptr, handle);
-                deleteSourceIfAsked();
-                return ACD_CANCELLED;
-            }
+            if ((cancel && cancel->load()) ||
+                (request.progress && !request.progress(static_cast<float>(done) / length * 100.0f,
+                                                       request.progressValue)))
+                return abandon(ACD_CANCELLED);
         }
     } catch (const XWaveReader& e) {
-        reader.reset();
-        deleteSourceIfAsked();
-        CloseEncoder(index, false, nullptr, handle);
-        return e.code == 2 ? ACD_SOURCE_READ_ERROR : ACD_ENCODER_ERROR;
+        return abandon(e.code == 2 ? ACD_SOURCE_READ_ERROR : ACD_ENCODER_ERROR);
     }
 
     reader.reset();
-    if (const int rc = sendZeros(request.trailingZeroBytes)) {
-        deleteSourceIfAsked();
-        CloseEncoder(index, false, nullptr, handle);
-        return rc;
-    }
-    if (cancel && cancel->load()) {
-        deleteSourceIfAsked();
-        CloseEncoder(index, false, nullptr, handle);
-        return ACD_CANCELLED;
-    }
+    if (const int rc = sendZeros(request.trailingZeroBytes))
+        return abandon(rc);
+    if (cancel && cancel->load())
+        return abandon(ACD_CANCELLED);
     // The source goes only once the output is safely complete: a failed close must not
     // lose the track.
     const int rc = CloseEncoder(index, true, outputName, handle);

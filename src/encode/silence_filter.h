@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "encode/dsp_option_rules.h"
+
 namespace vx {
 
 class SilenceFilter {
@@ -44,9 +46,9 @@ private:
     size_t left_ = 0;
 };
 
-// Silence insertion: tenths of a second as blocks of 0.1 s of zeros, at most 20 of them.
+// Silence insertion: tenths of a second as blocks of 0.1 s of zeros, at most
+// kMaxSilenceTenths of them.
 inline constexpr size_t kSilenceBlockBytes = 17640;
-inline constexpr int kMaxSilenceTenths = 20;
 int SilenceBlockCount(int tenths);
 // kSilenceBlockBytes zero bytes.
 const uint8_t* SilenceBlock();

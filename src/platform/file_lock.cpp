@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/file_identity.h"
+
 namespace vx {
 namespace {
 
@@ -31,15 +33,6 @@ int openLockFile(const std::string& path) {
         return ::open(path.c_str(), flags, 0666);
     errno = EACCES;
     return -1;
-}
-
-// Whether the name still leads to the file locked: a holder removes the file as it
-// unlocks, and a lock on the removed file would guard nothing.
-bool stillNamed(int fd, const std::string& path) {
-    struct stat held {
-    }, named{};
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -79,7 +72,8 @@ bool FileLock::Lock(std::chrono::milliseconds wait) {
             error_ = "another program is holding the lock " + path_;
             return false;
         }
-        if (stillNamed(fd, path_)) {
+        // A holder removes the file as it unlocks: a lock on the removed file guards nothing.
+        if (NameLeadsTo(path_, fd)) {
             fd_ = fd;
             return true;
         }

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace vx {
 namespace {
 
@@ -165,7 +167,7 @@ bool SafeFile::fail(const char* step, int code) {
 
 void RemoveStaleTemporaries(const std::string& finalPath) {
     const size_t slash = finalPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? "./" : finalPath.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
     if (base.empty())
         return;
@@ -181,13 +183,10 @@ void RemoveStaleTemporaries(const std::string& finalPath) {
             ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat held {
-        }, named{};
+        struct stat held {};
         // Every writer holds its temporary file locked; an unlocked one lost its writer.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == held.st_ino && named.st_dev == held.st_dev)
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameLeadsTo(folder + name, fd))
             ::unlinkat(dirFd, name.c_str(), 0);
         ::close(fd);
     }
@@ -218,10 +217,7 @@ bool SafeFile::Create(const std::string& finalPath) {
         (void)::flock(fd_, LOCK_EX | LOCK_NB);
         // Another writer's clean-up may have taken the file between its creation and the
         // lock: then it is gone from the folder, and a new one is made.
-        struct stat held {
-        }, named{};
-        if (::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
-            held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+        if (NameLeadsTo(temp_, fd_))
             break;
         ::close(fd_);
         fd_ = -1;

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "cd/msf.h"
 #include "encode/dsp_blocks.h"
+#include "encode/silence_filter.h"
 #include "encode/wave_writer.h"
 #include "metadata/id3_tags.h"
 #include "metadata/tag_writer_choice.h"
@@ -178,18 +179,15 @@ EncodeRequest CopyJobCore::encodeRequest(const CTRACKINFO& t) const {
     return request;
 }
 
-uint32_t CopyJobCore::creationFailed(uint32_t status, const QString& outputFile) {
-    trackDetail_ = DescribeCreationFailure(outputFile);
+uint32_t CopyJobCore::withCause(uint32_t status, const CTRACKINFO& t) {
+    if (status == kStatusFileCreationError || status == kStatusEncoderFileCreationError)
+        trackDetail_ = DescribeCreationFailure(t.outputPath + extension_);
     return status;
 }
 
 uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
-    if (const int r = env_.encoders.OpenEncoder(encodeRequest(t), &out.encoder); r != 0) {
-        const uint32_t status = StatusFromEncoderOpen(r);
-        return status == kStatusEncoderFileCreationError
-                   ? creationFailed(status, t.outputPath + extension_)
-                   : status;
-    }
+    if (const int r = env_.encoders.OpenEncoder(encodeRequest(t), &out.encoder); r != 0)
+        return withCause(StatusFromEncoderOpen(r), t);
     out.encoderOpen = true;
     return kStatusOk;
 }
@@ -238,11 +236,10 @@ uint32_t CopyJobCore::writeBlock(Output& out, uint8_t* data, size_t bytes) {
 }
 
 uint32_t CopyJobCore::writeSilence(Output& out, uint32_t tenths) {
-    static const std::vector<uint8_t> zeros(kSilenceBlockBytes, 0);
     if (out.trackAtOnce)
         return kStatusOk; // the encode inserts it (encodeRequest), past the silence filter
-    for (uint32_t i = 0; i < std::min(tenths, kMaxSilenceBlocks); ++i)
-        if (uint32_t r = sink(out, zeros.data(), zeros.size(), false))
+    for (int i = 0; i < SilenceBlockCount(int(tenths)); ++i)
+        if (uint32_t r = sink(out, SilenceBlock(), kSilenceBlockBytes, false))
             return r;
     return kStatusOk;
 }
@@ -390,15 +387,12 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
         return kStatusCancelled;
     if (result.Succeeded())
         return kStatusOk;
-    if (result.outcome == CommandResult::Outcome::NotTagged) {
-        env_.observer.ShowStatusLine(result.message + QStringLiteral(": "));
-        return kStatusTagFailed;
-    }
     // The user asked for the command's work: without it the track is not done, and as a
     // command that fails once is likely to fail for every track, the job stops. The file
     // stays. The track's result is appended to this line.
     env_.observer.ShowStatusLine(result.message + QStringLiteral(": "));
-    return kStatusCommandFailed;
+    return result.outcome == CommandResult::Outcome::NotTagged ? kStatusTagFailed
+                                                               : kStatusCommandFailed;
 }
 
 void CopyJobCore::showCommandMail(bool midTrack) {

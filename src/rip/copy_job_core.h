@@ -46,8 +46,6 @@ struct CopyJobEnvironment {
 };
 
 inline constexpr uint32_t kRingBytes = 524288;
-inline constexpr uint32_t kSilenceBlockBytes = 17640; // 0.1 s
-inline constexpr uint32_t kMaxSilenceBlocks = 20;
 
 class CopyJobCore {
 public:
@@ -140,8 +138,8 @@ protected:
     // track's line is shown again, so its result does not land on a command's line.
     void showCommandMail(bool midTrack);
     void appendPlaylist(const QString& outputName);
-    // A file-creation status, with where and why for the status line.
-    uint32_t creationFailed(uint32_t status, const QString& outputFile);
+    // The status; a file-creation one notes where and why for the track's status line.
+    uint32_t withCause(uint32_t status, const CTRACKINFO& t);
     uint32_t cancelFinishedOutput(const QString& outputName);
 
     // --- progress

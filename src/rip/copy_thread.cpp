@@ -6,6 +6,7 @@
 #include "cd/msf.h"
 #include "encode/dsp_blocks.h"
 #include "encode/normalizer.h"
+#include "encode/silence_filter.h"
 #include "encode/wave_format.h"
 #include "encode/wave_writer.h"
 #include "naming/path_helpers.h"
@@ -103,17 +104,14 @@ uint32_t TCopyThread::encodeWaveFile(const Output& out, const CTRACKINFO& t, QSt
     };
     request.sourcePath = QFile::decodeName(out.wavFile->TempPath().c_str());
     const auto silenceBytes = [](bool on, uint32_t tenths) {
-        return on ? std::min(tenths, kMaxSilenceBlocks) * kSilenceBlockBytes : 0u;
+        return on ? uint32_t(SilenceBlockCount(int(tenths)) * kSilenceBlockBytes) : 0u;
     };
     request.leadingZeroBytes = silenceBytes(save_.keepLeading, save_.leadingSilence);
     request.trailingZeroBytes = silenceBytes(save_.keepTrailing, save_.trailingSilence);
     request.deleteSourceOnFailure = true;
     request.cancel = stop_.get();
-    const int r = env_.encoders.EncodeWaveFile(request, &outputName);
-    const uint32_t status = StatusFromWholeFileEncode(r);
-    return status == kStatusEncoderFileCreationError
-               ? creationFailed(status, t.outputPath + extension_)
-               : status;
+    return withCause(StatusFromWholeFileEncode(env_.encoders.EncodeWaveFile(request, &outputName)),
+                     t);
 }
 
 uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
@@ -139,7 +137,7 @@ uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
         out.wavFile = std::make_unique<SafeFile>();
         if (!out.wavFile->Create(QFile::encodeName(t.outputPath + extension_).toStdString())) {
             stopReading();
-            return creationFailed(kStatusFileCreationError, t.outputPath + extension_);
+            return withCause(kStatusFileCreationError, t);
         }
         try {
             out.wave = std::make_unique<CWaveWriter>(out.wavFile->TempPath().c_str(), true);
