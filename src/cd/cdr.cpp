@@ -20,11 +20,7 @@ namespace vx {
 namespace {
 
 constexpr uint32_t kAttempts = 5;
-// A read at the end of the disc that falls short is read again this often (the drive lands
-// early in about half of its reads).
-constexpr uint32_t kShortReadAttempts = 24;
 constexpr size_t kPostBatch = 4;
-constexpr uint32_t kCallbackBufferBytes = 65535;
 constexpr size_t kSector = CDDA_SECTOR_BYTES;
 
 uint64_t tickCount() {
@@ -73,8 +69,6 @@ CDR::~CDR() {
     if (reader_.joinable())
         StopReading();
     freeBlocks();
-    if (callbackHandle_)
-        library_->Calls().FreeBuffer(callbackHandle_);
 }
 
 QString CDR::Name() const {
@@ -200,10 +194,8 @@ long CDR::recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long co
     if (!self->anchor_)
         self->anchor_ = self->startAnchoring();
     if (!self->anchor_ ||
-        !self->anchor_->Read(uint32_t(lba), uint32_t(count),
-                             static_cast<uint8_t*>(self->callbackBuffer_), t_resyncs))
+        !self->anchor_->Read(uint32_t(lba), uint32_t(count), static_cast<uint8_t*>(to), t_resyncs))
         return -1;
-    std::memcpy(to, self->callbackBuffer_, size_t(count) * kSector);
     return count;
 }
 
@@ -220,12 +212,6 @@ bool CDR::startRecovery() {
     session_.handle = recovery_->OpenSession(&session_);
     if (!session_.handle)
         return false;
-    if (!callbackBuffer_) {
-        if (library_->Calls().AllocateBuffer(index_, kCallbackBufferBytes, &callbackBuffer_,
-                                             &callbackHandle_) != CDDA_OK ||
-            !callbackBuffer_)
-            return false;
-    }
     return recovery_->SetMode(session_.handle, recoveryModeWord(readMode_)) == 0 &&
            recovery_->SetRange(session_.handle, long(start_), long(start_ + length_ - 1)) == 0;
 }

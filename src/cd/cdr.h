@@ -120,8 +120,6 @@ private:
 
     SECREAD_SESSION session_{};
     std::unique_ptr<SecReadLibrary> recovery_;
-    void* callbackBuffer_ = nullptr;
-    void* callbackHandle_ = nullptr;
     std::unique_ptr<AnchoredReads> anchor_; // Audio Resync and the recovery's reads
 };
 
