@@ -9,14 +9,10 @@
 #include "app/settings.h"
 #include "cd/cdr.h"
 #include "cd/toc_reader.h"
-#include "cd/track_list.h"
 #include "cd_image/cue_image.h"
+#include "copy_job_fixture.h"
 #include "encode/encoder_host.h"
-#include "encode/encoder_ids.h"
-#include "rip/copy_thread.h"
-#include "rip/copy_thread2.h"
 #include "rip/external_command.h"
-#include "rip/rip_setup.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -87,22 +83,13 @@ protected:
 
     std::unique_ptr<CopyJobCore> makeJob(const QString& command, CopyMode mode,
                                          CopyJobObserver& observer) {
-        TrackListModel list;
-        FillTrackListFromToc(toc, list);
         RipOptions o;
         o.outputFolder = out;
-        o.fileTemplate = "<number>";
         o.copyMode = mode;
         o.id3v1 = o.id3v2 = false;
-        o.encoderIndex = ResolveEncoder(encoders, "wav").value_or(0);
         o.runCommand = true;
         o.command = command;
-        RipSetup setup = BuildRipJob(list, toc, o, settings, readers.front()->Name());
-        EXPECT_EQ(setup.outcome, RipSetup::Outcome::Ready) << setup.message.toStdString();
-        CopyJobEnvironment env{*readers.front(), encoders, observer, settings, nullptr};
-        if (mode == CopyMode::SingleFile)
-            return std::make_unique<TCopyThread2>(std::move(setup.job), env, ".wav");
-        return std::make_unique<TCopyThread>(std::move(setup.job), env, ".wav");
+        return test::MakeCopyJob(*readers.front(), toc, o, "wav", encoders, settings, observer);
     }
 
     std::vector<std::unique_ptr<CDR>> readers;

@@ -7,15 +7,8 @@
 #include <mutex>
 
 #include "../cd/reader_fixture.h"
-#include "app/settings.h"
-#include "cd/track_list.h"
-#include "encode/encoder_host.h"
-#include "encode/encoder_ids.h"
-#include "encode/format_selection.h"
-#include "rip/copy_thread.h"
-#include "rip/copy_thread2.h"
+#include "copy_job_fixture.h"
 #include "rip/external_command.h"
-#include "rip/rip_setup.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -89,29 +82,15 @@ protected:
         CDR& drive = *readers.front();
         CDDA_TOC toc{};
         ASSERT_EQ(drive.ReadTOC(toc), 0);
-        TrackListModel list;
-        FillTrackListFromToc(toc, list);
         options.outputFolder = folder;
-        options.fileTemplate = "<number>";
         options.copyMode = mode;
         options.id3v1 = options.id3v2 = true;
-        const auto index = ResolveEncoder(encoders, encoder, nullptr);
-        ASSERT_TRUE(index.has_value()) << encoder;
-        options.encoderIndex = *index;
-        const FileFormatInfo* format = PluginFileFormat(encoders, *index, 0, 0);
-        ASSERT_NE(format, nullptr);
         TSettings settings(test::MakeTempFolder("settings") + "s.conf");
         settings.WriteBool("b6d", true);  // eject when done
         settings.WriteBool("b3c", false); // no sound
-        RipSetup setup = BuildRipJob(list, toc, options, settings, drive.Name());
-        ASSERT_EQ(setup.outcome, RipSetup::Outcome::Ready) << setup.message.toStdString();
-        CopyJobEnvironment env{drive, encoders, observer, settings, nullptr};
-        const QString extension = QString::fromUtf8(format->extension);
-        std::unique_ptr<CopyJobCore> job;
-        if (mode == CopyMode::SingleFile)
-            job = std::make_unique<TCopyThread2>(std::move(setup.job), env, extension);
-        else
-            job = std::make_unique<TCopyThread>(std::move(setup.job), env, extension);
+        const std::unique_ptr<CopyJobCore> job =
+            test::MakeCopyJob(drive, toc, options, encoder, encoders, settings, observer);
+        ASSERT_TRUE(job);
         observer.job = job.get();
         job->Run();
         WaitForExternalCommands();
