@@ -58,6 +58,9 @@ struct EncodeRequest {
     intptr_t progressValue = 0;
     bool deleteSourceOnFailure = false;
     const std::atomic<bool>* cancel = nullptr; // the calling job's flag; may be null
+    // Asked once the audio is encoded, before the output takes its final name; may wait.
+    // False abandons the output as a cancel does. Unset: the output is finished at once.
+    std::function<bool()> mayFinish;
 };
 
 // The request the design's positional entry points stand for.

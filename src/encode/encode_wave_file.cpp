@@ -162,7 +162,7 @@ int EncoderHost::EncodeWaveFileWith(const EncodeRequest& request, const EncoderO
     reader.reset();
     if (const int rc = sendZeros(request.trailingZeroBytes))
         return abandon(rc);
-    if (cancel && cancel->load())
+    if ((cancel && cancel->load()) || (request.mayFinish && !request.mayFinish()))
         return abandon(ACD_CANCELLED);
     // The source goes only once the output is safely complete: a failed close must not
     // lose the track.

@@ -98,7 +98,7 @@ void DeleteStaleEncoderCopies(const std::string& path) {
     closedir(dir);
 }
 
-EncoderHost::EncoderHost() : silence_(std::make_unique<SilenceFilter>()) {}
+EncoderHost::EncoderHost() = default;
 EncoderHost::~EncoderHost() = default;
 
 bool EncoderHost::ProbeWmaAvailable() {
@@ -203,7 +203,13 @@ bool EncoderHost::ConfigureEncoder(uint32_t index) {
 }
 
 int EncoderHost::OpenEncoder(const EncodeRequest& request, EncoderHandle* handle) {
-    resetSilenceFilter();
+    const int rc = openEncoder(request, handle);
+    if (rc == ACD_OK)
+        forgetSilenceFilter(*handle); // a fresh filter, whatever had this address before
+    return rc;
+}
+
+int EncoderHost::openEncoder(const EncodeRequest& request, EncoderHandle* handle) {
     if (!handle)
         return ACD_INVALID_PARAMETERS;
     *handle = nullptr;
@@ -277,6 +283,7 @@ int EncoderHost::CompressBlock(uint32_t index, const void* data, uint32_t bytes,
 
 int EncoderHost::CloseEncoder(uint32_t index, bool finish, QString* outputName,
                               EncoderHandle handle) {
+    forgetSilenceFilter(handle);
     if (index == kAcmEncoderIndex)
         return acm_ ? acm_->Close(finish, outputName, handle) : ACD_INVALID_PARAMETERS;
     const ACDIDRIVER* d = slot(index);

@@ -4,14 +4,17 @@
 // encode). The index kAcmEncoderIndex stands for the system-codec encoder.
 //
 // The table is written on the main thread (LoadEncoderPlugins, ConfigureEncoder) and read
-// by job threads. The host's silence filter serves one extraction job at a time.
+// by job threads. Outputs may be encoded on several threads at once, each handle on one
+// thread at a time; every handle has its own silence filter.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -143,16 +146,19 @@ public:
 
 private:
     const ACDIDRIVER* slot(uint32_t index) const;
+    int openEncoder(const EncodeRequest& request, EncoderHandle* handle);
     int compress(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle);
     int compressStripped(uint32_t index, const void* data, uint32_t bytes, EncoderHandle handle);
-    void resetSilenceFilter();
+    SilenceFilter& silenceFilterFor(EncoderHandle handle);
+    void forgetSilenceFilter(EncoderHandle handle);
 
     std::vector<ACDIDRIVER> table_;
     std::vector<std::string> names_;
     std::string folder_;
     bool wma_ = false;
     SystemCodecs* acm_ = nullptr;
-    std::unique_ptr<SilenceFilter> silence_;
+    std::mutex silenceMutex_;
+    std::map<EncoderHandle, std::unique_ptr<SilenceFilter>> silence_;
 };
 
 } // namespace vx

@@ -14,17 +14,29 @@ const uint8_t kZeros[kZeroPiece] = {};
 
 } // namespace
 
-void EncoderHost::resetSilenceFilter() {
-    silence_->Reset(true);
+SilenceFilter& EncoderHost::silenceFilterFor(EncoderHandle handle) {
+    std::lock_guard lock(silenceMutex_);
+    std::unique_ptr<SilenceFilter>& filter = silence_[handle];
+    if (!filter) {
+        filter = std::make_unique<SilenceFilter>();
+        filter->Reset(true);
+    }
+    return *filter;
+}
+
+void EncoderHost::forgetSilenceFilter(EncoderHandle handle) {
+    std::lock_guard lock(silenceMutex_);
+    silence_.erase(handle);
 }
 
 int EncoderHost::compressStripped(uint32_t index, const void* data, uint32_t bytes,
                                   EncoderHandle handle) {
-    silence_->SetBlock(data, bytes);
+    SilenceFilter& filter = silenceFilterFor(handle);
+    filter.SetBlock(data, bytes);
     int kind = 0;
     const uint8_t* piece = nullptr;
     size_t size = 0;
-    while (silence_->Next(kind, piece, size)) {
+    while (filter.Next(kind, piece, size)) {
         if (kind == SilenceFilter::kEmitData) {
             if (const int rc = compress(index, piece, static_cast<uint32_t>(size), handle))
                 return rc;

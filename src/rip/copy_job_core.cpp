@@ -27,11 +27,19 @@ using Clock = std::chrono::steady_clock;
 CopyJobCore::CopyJobCore(std::unique_ptr<RipJob> job, CopyJobEnvironment env,
                          QString outputExtension)
     : job_(std::move(job)), disc_(job_->disc), save_(job_->save), env_(env),
-      extension_(std::move(outputExtension)), stop_(std::make_shared<std::atomic<bool>>(false)) {}
+      extension_(std::move(outputExtension)), stop_(std::make_shared<std::atomic<bool>>(false)),
+      budget_(env.queueBytes ? env.queueBytes : kDefaultQueueBytes) {
+    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+    tracksAtOnce_ = env.tracksAtOnce ? env.tracksAtOnce : std::max(2u, cores);
+    if (save_.soundCard)
+        tracksAtOnce_ = 1; // one track plays at a time
+}
 
 CopyJobCore::~CopyJobCore() {
     RequestStop();
     Wait();
+    if (reader_.joinable())
+        reader_.join();
 }
 
 void CopyJobCore::Start() {
@@ -40,6 +48,7 @@ void CopyJobCore::Start() {
 
 void CopyJobCore::RequestStop() {
     stop_->store(true);
+    abort_.store(true);
 }
 
 void CopyJobCore::Wait() {
@@ -69,11 +78,20 @@ void CopyJobCore::beginJob() {
     }
     jobStart_ = Clock::now();
     lastSecond_ = -1;
+    readDone_ = 0;
+    works_.clear();
+    for (CTRACKINFO& t : disc_.tracks) {
+        if (!t.selected)
+            continue;
+        works_.push_back(std::make_unique<TrackWork>());
+        works_.back()->track = &t;
+    }
     env_.observer.ShowStatusLine(QStringLiteral("Initializing..."));
     env_.drive.LockTray();
 }
 
-void CopyJobCore::announceTrack(const CTRACKINFO& t, bool withFileName) {
+void CopyJobCore::announceTrack(TrackWork& w, bool withFileName) {
+    const CTRACKINFO& t = *w.track;
     ++ordinal_;
     NewTrackInfo info;
     info.caption = TrackCaption(ordinal_, selectedCount_, t.trackNumber);
@@ -81,27 +99,99 @@ void CopyJobCore::announceTrack(const CTRACKINFO& t, bool withFileName) {
         info.fileName =
             save_.soundCard ? QStringLiteral("Play via Soundcard") : t.outputPath + extension_;
     info.statusLine = QStringLiteral("Extracting %1...").arg(t.title);
-    trackDetail_.clear();
     trackLine_ = info.statusLine;
     env_.observer.NewTrack(info);
+    w.shown = true;
+    w.events.MarkShown();
 }
 
-void CopyJobCore::endTrack(uint32_t status, double doneBefore, const CTRACKINFO& t) {
+uint32_t CopyJobCore::awaitTrack(TrackWork& w) {
+    for (;;) {
+        const bool ended = w.events.ReplayTo(env_.observer, std::chrono::milliseconds(50));
+        showCommandMail(true);
+        if (ended)
+            return w.events.Status();
+    }
+}
+
+void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
     if (status == kStatusOk)
         ++succeeded_;
     else
         ++failed_;
-    skips_ += trackSkips_;
-    syncFailures_ += trackSyncFailures_;
-    QString text = TrackResultText(status, trackSkips_, trackSyncFailures_);
-    if (!trackDetail_.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + trackDetail_;
+    skips_ += w.skips;
+    syncFailures_ += w.syncFailures;
+    QString text = TrackResultText(status, w.skips, w.syncFailures);
+    if (!w.detail.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + w.detail;
     env_.observer.AppendStatus(text);
     // After the result, which is appended to the last line shown.
     showCommandMail(false);
-    jobDone_ = doneBefore + trackSectors(t);
+    jobDone_ = doneBefore + trackSectors(*w.track);
     totalPercent_ = totalSectors_ > 0 ? jobDone_ * 100 / totalSectors_ : 100;
     env_.observer.ShowProgress({100, totalPercent_});
+    // The track's lane has ended with its events; its output's resources go now, unless
+    // the reader still holds them (then they go with the job).
+    if (w.readerFinished.load()) {
+        w.lane.reset();
+        w.out = Output{};
+    }
+    {
+        std::lock_guard lock(slotMutex_);
+        if (tracksUnderWay_ > 0)
+            --tracksUnderWay_;
+    }
+    slotFreed_.notify_all();
+}
+
+void CopyJobCore::startReader(std::function<void()> body) {
+    reader_ = std::thread([this, body = std::move(body)] {
+        VxEnsureMessageQueue(); // the block reader posts to this thread
+        body();
+        endUnreadTracks();
+    });
+}
+
+void CopyJobCore::endReading() {
+    abort_.store(true);
+    slotFreed_.notify_all();
+    if (reader_.joinable())
+        reader_.join();
+    if (jobLane_) {
+        jobLane_->Close();
+        jobLane_->Join();
+    }
+    for (const auto& w : works_) {
+        if (w->lane) {
+            w->lane->Close();
+            w->lane->Join();
+        }
+    }
+    works_.clear();
+    jobLane_.reset();
+}
+
+bool CopyJobCore::acquireTrackSlot() {
+    std::unique_lock lock(slotMutex_);
+    // The job thread frees slots; an abort is noticed within this time.
+    while (tracksUnderWay_ >= tracksAtOnce_ && !aborted())
+        slotFreed_.wait_for(lock, std::chrono::milliseconds(20));
+    if (aborted())
+        return false;
+    ++tracksUnderWay_;
+    return true;
+}
+
+void CopyJobCore::endUnreadTracks() {
+    for (const auto& w : works_)
+        if (!w->handed)
+            w->events.Complete(kStatusCancelled);
+}
+
+std::unique_ptr<EncodeLane> CopyJobCore::makeLane(Output& out, EncodeLane::Finish finish) {
+    auto lane = std::make_unique<EncodeLane>(budget_, abort_, kStatusCancelled, std::move(finish));
+    out.lane = lane.get();
+    return lane;
 }
 
 void CopyJobCore::finishJob() {
@@ -179,17 +269,19 @@ EncodeRequest CopyJobCore::encodeRequest(const CTRACKINFO& t) const {
     return request;
 }
 
-uint32_t CopyJobCore::withCause(uint32_t status, const CTRACKINFO& t) {
+uint32_t CopyJobCore::withCause(uint32_t status, TrackWork& w) {
     if (status == kStatusFileCreationError || status == kStatusEncoderFileCreationError)
-        trackDetail_ = DescribeCreationFailure(t.outputPath + extension_);
+        w.detail = DescribeCreationFailure(w.track->outputPath + extension_);
     return status;
 }
 
-uint32_t CopyJobCore::openEncoder(Output& out, const CTRACKINFO& t) {
-    if (const int r = env_.encoders.OpenEncoder(encodeRequest(t), &out.encoder); r != 0)
-        return withCause(StatusFromEncoderOpen(r), t);
-    out.encoderOpen = true;
-    return kStatusOk;
+bool CopyJobCore::queueOpenEncoder(Output& out, TrackWork& w) {
+    return out.lane->Push([this, &out, &w]() -> uint32_t {
+        if (const int r = env_.encoders.OpenEncoder(encodeRequest(*w.track), &out.encoder); r != 0)
+            return withCause(StatusFromEncoderOpen(r), w);
+        out.encoderOpen = true;
+        return kStatusOk;
+    });
 }
 
 uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes, bool filter) {
@@ -201,23 +293,34 @@ uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes, bool 
         }
         return kStatusOk;
     }
-    if (out.scale) {
-        out.scratch.assign(data, data + bytes);
-        ScaleBlock(out.scratch.data(), bytes / 2, out.gain);
-        data = out.scratch.data();
-    }
-    const int r =
-        env_.encoders.CompressBlock(save_.encoderIndex, data, static_cast<uint32_t>(bytes),
-                                    out.encoder, save_.stripSilence && filter);
-    return StatusFromEncoderWrite(r);
+    // The block reader wants its block back: the lane gets a copy.
+    std::vector<uint8_t> piece(data, data + bytes);
+    if (out.scale)
+        ScaleBlock(piece.data(), bytes / 2, out.gain);
+    const bool strip = save_.stripSilence && filter;
+    const bool queued = out.lane->Push(
+        [this, &out, strip, piece = std::move(piece)] {
+            const int r = env_.encoders.CompressBlock(save_.encoderIndex, piece.data(),
+                                                      static_cast<uint32_t>(piece.size()),
+                                                      out.encoder, strip);
+            return StatusFromEncoderWrite(r);
+        },
+        bytes);
+    return queued ? kStatusOk : refusedStatus(out);
 }
 
-uint32_t CopyJobCore::writeBlock(Output& out, uint8_t* data, size_t bytes) {
+uint32_t CopyJobCore::refusedStatus(const Output& out) const {
+    // A lane that takes nothing more has ended with its own status, or the job is ending.
+    const uint32_t status = out.lane ? out.lane->Status() : 0;
+    return status ? status : kStatusCancelled;
+}
+
+uint32_t CopyJobCore::writeBlock(TrackWork& w, Output& out, uint8_t* data, size_t bytes) {
     if (out.trackAtOnce && save_.normalize) {
         const int16_t p = PeakLevel(data, bytes);
         out.level = (out.level + p) / 2;
         if (++out.blocksSeen % 100 != 0)
-            env_.observer.SetFilterBar(out.level * 100 / 32767);
+            w.events.SetFilterBar(out.level * 100 / 32767);
         out.peak = std::max(out.peak, p);
     }
     if (save_.swapChannels)
@@ -244,39 +347,40 @@ uint32_t CopyJobCore::writeSilence(Output& out, uint32_t tenths) {
     return kStatusOk;
 }
 
-uint32_t CopyJobCore::failTrack(Output& out, uint32_t status) {
-    abandonOutput(out);
-    stopReading();
-    return status;
-}
-
-uint32_t CopyJobCore::copyTrackAudio(Output& out, double length, double jobShare, double trackScale,
-                                     double trackBase) {
+uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, double jobShare,
+                                     double trackScale, double trackBase) {
     if (save_.keepLeading)
-        if (uint32_t r = writeSilence(out, save_.leadingSilence))
-            return failTrack(out, r);
+        if (uint32_t r = writeSilence(out, save_.leadingSilence)) {
+            stopReading();
+            return r;
+        }
     for (;;) {
-        if (StopRequested())
-            return failTrack(out, kStatusCancelled);
+        if (aborted()) {
+            stopReading();
+            return kStatusCancelled;
+        }
         CDRDATA* block = nextBlock();
         if (block) {
-            trackSkips_ += block->skips;
-            trackSyncFailures_ += block->syncFailures;
+            w.skips += block->skips;
+            w.syncFailures += block->syncFailures;
         }
-        if (!block || block->failed)
-            return failTrack(out, kStatusReadError);
+        if (!block || block->failed) {
+            stopReading();
+            return kStatusReadError;
+        }
         if (save_.channelWord & kChannelCopyOnly)
             CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
-        const uint32_t r = writeBlock(out, block->buffer, block->dataBytes);
+        const uint32_t r = writeBlock(w, out, block->buffer, block->dataBytes);
         const double sectors = block->dataBytes / double(kSectorBytes);
         const bool last = block->last;
         env_.drive.ReleaseBlock(block);
-        if (r)
-            return failTrack(out, r);
+        if (r) {
+            stopReading();
+            return r;
+        }
         trackDone_ += sectors;
-        jobDone_ += sectors * jobShare;
-        addProgress(sectors, length, trackScale, trackBase);
-        showCommandMail(true);
+        readDone_ += sectors * jobShare;
+        addProgress(w, sectors, length, trackScale, trackBase);
         if (last)
             return kStatusOk;
     }
@@ -306,6 +410,8 @@ void CopyJobCore::abandonOutput(Output& out) {
 }
 
 uint32_t CopyJobCore::closeEncoder(Output& out, QString& outputName) {
+    if (!out.encoderOpen)
+        return kStatusOk;
     out.encoderOpen = false;
     const int r = env_.encoders.CloseEncoder(save_.encoderIndex, true, &outputName, out.encoder);
     // A file that could not be finished (its last bytes not written) is no success.
@@ -318,8 +424,9 @@ uint32_t CopyJobCore::cancelFinishedOutput(const QString& outputName) {
     return kStatusCancelled;
 }
 
-uint32_t CopyJobCore::finishOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps,
-                                   bool playlistLine) {
+uint32_t CopyJobCore::finishOutput(TrackWork& w, bool showSteps, bool playlistLine) {
+    const CTRACKINFO& t = *w.track;
+    const QString& outputName = w.outputName;
     if (StopRequested())
         return cancelFinishedOutput(outputName);
     if (uint32_t r = tagOutput(t, outputName, showSteps))
@@ -332,7 +439,7 @@ uint32_t CopyJobCore::finishOutput(const CTRACKINFO& t, const QString& outputNam
     if (r)
         return r;
     if (playlistLine)
-        appendPlaylist(outputName);
+        appendPlaylist(w);
     return kStatusOk;
 }
 
@@ -417,21 +524,21 @@ void CopyJobCore::WaitForCommands(const std::function<void(const QString&)>& rep
     }
 }
 
-void CopyJobCore::appendPlaylist(const QString& outputName) {
+void CopyJobCore::appendPlaylist(TrackWork& w) {
     QString error;
-    if (save_.playlist && !outputName.isEmpty() &&
-        !AppendPlaylistLine(save_.playlistPath, outputName, &error))
-        trackDetail_ = QStringLiteral("the playlist was not updated (%1)").arg(error);
+    if (save_.playlist && !w.outputName.isEmpty() &&
+        !AppendPlaylistLine(save_.playlistPath, w.outputName, &error))
+        w.detail = QStringLiteral("the playlist was not updated (%1)").arg(error);
 }
 
-void CopyJobCore::resetTrackClock() {
+void CopyJobCore::resetTrackClock(TrackWork& w) {
     trackStart_ = Clock::now();
     trackDone_ = 0;
     sinceUpdate_ = 0;
-    env_.observer.ResetTrackTime();
+    w.events.ResetTrackTime();
 }
 
-void CopyJobCore::addProgress(double sectors, double trackLength, double trackScale,
+void CopyJobCore::addProgress(TrackWork& w, double sectors, double trackLength, double trackScale,
                               double trackBase) {
     sinceUpdate_ += sectors;
     if (sinceUpdate_ <= 10)
@@ -439,8 +546,8 @@ void CopyJobCore::addProgress(double sectors, double trackLength, double trackSc
     sinceUpdate_ = 0;
     const double trackPercent =
         trackLength > 0 ? trackDone_ * trackScale / trackLength + trackBase : 100;
-    totalPercent_ = totalSectors_ > 0 ? jobDone_ * 100 / totalSectors_ : 100;
-    env_.observer.ShowProgress({std::min(trackPercent, 100.0), std::min(totalPercent_, 100.0)});
+    const double totalPercent = totalSectors_ > 0 ? readDone_ * 100 / totalSectors_ : 100;
+    w.events.ShowProgress({std::min(trackPercent, 100.0), std::min(totalPercent, 100.0)});
 
     const auto now = Clock::now();
     const int64_t second =
@@ -456,13 +563,14 @@ void CopyJobCore::addProgress(double sectors, double trackLength, double trackSc
     times.trackSpeed = ReadSpeed(trackDone_, ms(trackStart_));
     times.trackRemaining = RemainingSeconds(trackLength, trackDone_, times.trackSpeed);
     times.totalElapsed = static_cast<uint32_t>(ms(jobStart_) / 1000);
-    times.totalSpeed = ReadSpeed(jobDone_, ms(jobStart_));
-    times.totalRemaining = RemainingSeconds(totalSectors_, jobDone_, times.totalSpeed);
-    env_.observer.ShowTimes(times);
+    times.totalSpeed = ReadSpeed(readDone_, ms(jobStart_));
+    times.totalRemaining = RemainingSeconds(totalSectors_, readDone_, times.totalSpeed);
+    w.events.ShowTimes(times);
 }
 
-void CopyJobCore::showProgress(double trackPercent) {
-    env_.observer.ShowProgress({trackPercent, totalPercent_});
+void CopyJobCore::showProgress(TrackWork& w, double trackPercent) {
+    const double totalPercent = totalSectors_ > 0 ? readDone_ * 100 / totalSectors_ : 100;
+    w.events.ShowProgress({trackPercent, std::min(totalPercent, 100.0)});
 }
 
 } // namespace vx

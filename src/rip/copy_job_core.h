@@ -1,17 +1,23 @@
 #pragma once
-// What the per-track and the single-file extraction jobs share: the job thread and its
+// What the per-track and the single-file extraction jobs share: the job's threads and its
 // stop request, taking blocks from the block reader, the DSP and output path of every
 // block, progress reports, and the steps after a track (tags, command, playlist) and after
 // the job (sound, eject).
 //
-// Threads: the job runs on its own thread; the block reader posts blocks to that thread's
-// queue; the observer is called from the job thread.
+// Threads: the job thread shows the tracks one after another and finishes each (tags,
+// command, playlist, status); a reader thread reads the tracks ahead of it; each output is
+// encoded on a lane thread of its own (EncodeLane), several tracks at once when the reader
+// is faster than one encoder. What the reader and the lanes report for a track waits in
+// its TrackEvents until the job thread shows that track, so the observer sees the same
+// calls in the same order as from one thread, and only from the job thread.
 
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,7 +29,10 @@
 #include "platform/safe_file.h"
 #include "rip/command_mailbox.h"
 #include "rip/copy_job_observer.h"
+#include "rip/encode_lane.h"
+#include "rip/queue_budget.h"
 #include "rip/rip_setup.h"
+#include "rip/track_events.h"
 
 namespace vx {
 
@@ -43,9 +52,15 @@ struct CopyJobEnvironment {
     CopyJobObserver& observer;
     const TSettings& settings;
     CompletionSound* sound = nullptr; // none: no sound
+    // Audio that may wait between the reader and the encoders, and how many tracks may be
+    // on their way at once (0: one per core, at least two).
+    size_t queueBytes = 0;
+    uint32_t tracksAtOnce = 0;
 };
 
 inline constexpr uint32_t kRingBytes = 524288;
+// Enough for the reader to stay well ahead of the encoders on any drive.
+inline constexpr size_t kDefaultQueueBytes = 16u << 20;
 
 class CopyJobCore {
 public:
@@ -73,28 +88,17 @@ public:
     uint32_t CommandFailures() const { return commandFailures_; }
     uint32_t Failed() const { return failed_; }
     bool StopRequested() const { return stop_->load(); }
+    // The most audio that waited for the encoders at once.
+    size_t PeakQueuedBytes() const { return budget_.Peak(); }
 
 protected:
     virtual void Execute() = 0;
 
-    // --- job level
-    void beginJob(); // counters, totals, "Initializing...", tray
-    void announceTrack(const CTRACKINFO& t, bool withFileName);
-    void endTrack(uint32_t status, double doneBefore, const CTRACKINFO& t);
-    void finishJob();                               // done line, tray, sound, eject, busy flag
-    double trackSectors(const CTRACKINFO& t) const; // length + end offset - start offset
-
-    // --- reading
-    // Range of the track after the offsets; false when it ends before it starts.
-    bool trackRange(const CTRACKINFO& t, uint32_t& start, uint32_t& end) const;
-    uint32_t startReading(uint32_t start, uint32_t end); // 0, 5 or 1
-    CDRDATA* nextBlock();
-    void stopReading();
-
-    // --- output
     struct Output {
         bool trackAtOnce = false;
         std::unique_ptr<CWaveWriter> wave;
+        // The lane that encodes this output; every call with the encoder handle runs there.
+        EncodeLane* lane = nullptr;
         EncoderHandle encoder = nullptr;
         bool encoderOpen = false;
         std::unique_ptr<Fader> fader;
@@ -103,51 +107,101 @@ protected:
         uint32_t blocksSeen = 0;
         bool scale = false; // on-the-fly normalising: scale by gain
         double gain = 1.0;
-        std::vector<uint8_t> scratch;
         // Track-at-once: holds the name of the WAV the track goes to before it is encoded,
         // a temporary name beside the output that no user file has; gone with the Output.
         std::unique_ptr<SafeFile> wavFile;
     };
+
+    // One selected track on its way through the job. The reader and the lanes fill it and
+    // end its events; the job thread reads the results after the end.
+    struct TrackWork {
+        CTRACKINFO* track = nullptr;
+        TrackEvents events;
+        Output out; // the per-track jobs' output
+        std::unique_ptr<EncodeLane> lane;
+        uint32_t skips = 0, syncFailures = 0;
+        QString outputName;
+        QString detail; // what the status text alone does not say (which file, why)
+        bool shown = false;
+        // A lane or the reader has taken on to end the track's events (reader thread).
+        bool handed = false;
+        // The reader is through with the track; until then its lane and output stay even
+        // when the track has already ended (a lane that failed early).
+        std::atomic<bool> readerFinished{false};
+    };
+
+    // --- job thread
+    void beginJob(); // counters, totals, works, "Initializing...", tray
+    void announceTrack(TrackWork& w, bool withFileName);
+    // Shows what the reader and the lanes report for the track until it has ended.
+    uint32_t awaitTrack(TrackWork& w);
+    void endTrack(uint32_t status, double doneBefore, TrackWork& w);
+    void finishJob(); // done line, tray, sound, eject, busy flag
+    // Runs body on the reader thread.
+    void startReader(std::function<void()> body);
+    // Ends what is still under way, waits for the reader and the lanes, and takes away the
+    // files of tracks that were never shown.
+    void endReading();
+    double trackSectors(const CTRACKINFO& t) const; // length + end offset - start offset
+
+    // --- reader thread
+    // Waits until fewer tracks than allowed are on their way; false once the job ends.
+    bool acquireTrackSlot();
+    // Ends every track the reader did not get to (the job is over for them).
+    void endUnreadTracks();
+    bool aborted() const { return abort_.load(); }
+    // A lane for out that ends the work with finish; out.lane points at it.
+    std::unique_ptr<EncodeLane> makeLane(Output& out, EncodeLane::Finish finish);
+    // Range of the track after the offsets; false when it ends before it starts.
+    bool trackRange(const CTRACKINFO& t, uint32_t& start, uint32_t& end) const;
+    uint32_t startReading(uint32_t start, uint32_t end); // 0, 5 or 1
+    CDRDATA* nextBlock();
+    void stopReading();
+
+    // --- output
     uint32_t initFader(Output& out);
     // The track's encode as every copy mode asks for it, with the tags the encoder gets.
     EncodeRequest encodeRequest(const CTRACKINFO& t) const;
-    uint32_t openEncoder(Output& out, const CTRACKINFO& t);
-    uint32_t writeBlock(Output& out, uint8_t* data, size_t bytes); // DSP, fader, sink
+    // Queues the encoder's opening on the output's lane.
+    bool queueOpenEncoder(Output& out, TrackWork& w);
+    uint32_t writeBlock(TrackWork& w, Output& out, uint8_t* data, size_t bytes); // DSP, fader, sink
     uint32_t writeSilence(Output& out, uint32_t tenths);
     // Leading silence, then every block of the reading through the DSP into the output;
-    // on a failure the output is abandoned and the reading stopped. Progress: the job gets
+    // on a failure the reading is stopped and the status returned. Progress: the job gets
     // jobShare of each sector; the track percent runs from trackBase by trackScale.
-    uint32_t copyTrackAudio(Output& out, double length, double jobShare, double trackScale,
-                            double trackBase);
-    uint32_t failTrack(Output& out, uint32_t status); // abandon, stop reading, status
+    uint32_t copyTrackAudio(TrackWork& w, Output& out, double length, double jobShare,
+                            double trackScale, double trackBase);
     uint32_t finishFader(Output& out);
-    // Into the encoder or the WAV; filter = false keeps inserted silence from the silence
-    // filter.
+    // Into the lane's encoder or the WAV; filter = false keeps inserted silence from the
+    // silence filter.
     uint32_t sink(Output& out, const uint8_t* data, size_t bytes, bool filter = true);
-    void abandonOutput(Output& out); // encoder or WAV gone
+    // Why the output's lane took no more work.
+    uint32_t refusedStatus(const Output& out) const;
+    // On the lane: encoder gone, or the WAV.
+    void abandonOutput(Output& out);
     uint32_t closeEncoder(Output& out, QString& outputName);
+    // The status; a file-creation one notes where and why for the track's status line.
+    uint32_t withCause(uint32_t status, TrackWork& w);
 
-    // --- after the audio
+    // --- after the audio (job thread)
     // Tags, command and playlist line of a finished file. A stop request at any step takes
     // the file away again: a cancelled track leaves nothing.
-    uint32_t finishOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps,
-                          bool playlistLine);
+    uint32_t finishOutput(TrackWork& w, bool showSteps, bool playlistLine);
     uint32_t tagOutput(const CTRACKINFO& t, const QString& outputName, bool showSteps);
     uint32_t runCommand(const CTRACKINFO& t, const QString& outputName);
     // Shows what the commands not waited for reported; in the middle of a track the
     // track's line is shown again, so its result does not land on a command's line.
     void showCommandMail(bool midTrack);
-    void appendPlaylist(const QString& outputName);
-    // The status; a file-creation one notes where and why for the track's status line.
-    uint32_t withCause(uint32_t status, const CTRACKINFO& t);
+    void appendPlaylist(TrackWork& w);
     uint32_t cancelFinishedOutput(const QString& outputName);
 
-    // --- progress
-    void resetTrackClock();
-    // After trackDone_ and jobDone_ grew by sectors: reports progress every 10 sectors
+    // --- progress (reader thread)
+    void resetTrackClock(TrackWork& w);
+    // After trackDone_ and readDone_ grew by sectors: reports progress every 10 sectors
     // (track percent = trackDone_ x scale / length + base) and the times once a second.
-    void addProgress(double sectors, double trackLength, double trackScale, double trackBase);
-    void showProgress(double trackPercent);
+    void addProgress(TrackWork& w, double sectors, double trackLength, double trackScale,
+                     double trackBase);
+    void showProgress(TrackWork& w, double trackPercent);
 
     std::unique_ptr<RipJob> job_;
     CDISCINFO& disc_;
@@ -155,14 +209,21 @@ protected:
     CopyJobEnvironment env_;
     QString extension_;
     std::shared_ptr<std::atomic<bool>> stop_;
+    // Set by a stop and when the job ends early: the reader and the lanes give up.
+    std::atomic<bool> abort_{false};
+    QueueBudget budget_;
+    std::vector<std::unique_ptr<TrackWork>> works_; // the selected tracks in disc order
+    std::unique_ptr<EncodeLane> jobLane_;           // single file: one lane for every track
 
+    // Job thread.
     uint32_t succeeded_ = 0, failed_ = 0, selectedCount_ = 0, ordinal_ = 0;
-    uint32_t skips_ = 0, syncFailures_ = 0, trackSkips_ = 0, trackSyncFailures_ = 0;
-    // What the track's status text alone does not say (which file, why), shown after it.
-    QString trackDetail_;
-    double totalSectors_ = 0, jobDone_ = 0, trackDone_ = 0, sinceUpdate_ = 0;
-    double totalPercent_ = 0;
-    std::chrono::steady_clock::time_point jobStart_, trackStart_;
+    uint32_t skips_ = 0, syncFailures_ = 0;
+    double totalSectors_ = 0, jobDone_ = 0, totalPercent_ = 0;
+    std::chrono::steady_clock::time_point jobStart_;
+
+    // Reader thread.
+    double readDone_ = 0, trackDone_ = 0, sinceUpdate_ = 0;
+    std::chrono::steady_clock::time_point trackStart_;
     int64_t lastSecond_ = -1;
 
 private:
@@ -170,7 +231,13 @@ private:
     uint32_t commandFailures_ = 0;
     QString trackLine_; // the current track's "Extracting …" line
 
+    std::mutex slotMutex_;
+    std::condition_variable slotFreed_;
+    uint32_t tracksUnderWay_ = 0; // started by the reader, not yet ended by the job thread
+    uint32_t tracksAtOnce_ = 2;
+
     std::thread thread_;
+    std::thread reader_;
 };
 
 } // namespace vx

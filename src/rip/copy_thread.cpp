@@ -21,25 +21,41 @@ TCopyThread::~TCopyThread() {
 
 void TCopyThread::Execute() {
     beginJob();
-    for (CTRACKINFO& t : disc_.tracks) {
-        if (!t.selected)
-            continue;
-        announceTrack(t, true);
+    startReader([this] { readTracks(); });
+    for (const auto& work : works_) {
+        TrackWork& w = *work;
+        announceTrack(w, true);
         const double before = jobDone_;
-        const uint32_t status = ExtractTrack(t);
-        endTrack(status, before, t);
+        uint32_t status = awaitTrack(w);
+        if (status == kStatusOk)
+            status = finishOutput(w, !save_.onTheFly, true);
+        endTrack(status, before, w);
         if (IsFatalStatus(status) || StopRequested())
             break;
     }
+    endReading();
     finishJob();
 }
 
+void TCopyThread::readTracks() {
+    for (const auto& work : works_) {
+        if (!acquireTrackSlot())
+            return;
+        const uint32_t status = readTrack(*work);
+        work->readerFinished.store(true);
+        // The job ends after such a track: reading on would be wasted.
+        if (IsFatalStatus(status) || aborted())
+            return;
+    }
+}
+
 // The first pass of on-the-fly normalising: the track's loudest sample.
-uint32_t TCopyThread::scanPeak(Output& out, uint32_t start, uint32_t end) {
+uint32_t TCopyThread::scanPeak(TrackWork& w, uint32_t start, uint32_t end) {
+    Output& out = w.out;
     const double length = end - start;
-    resetTrackClock();
+    resetTrackClock(w);
     for (;;) {
-        if (StopRequested()) {
+        if (aborted()) {
             stopReading();
             return kStatusCancelled;
         }
@@ -53,13 +69,13 @@ uint32_t TCopyThread::scanPeak(Output& out, uint32_t start, uint32_t end) {
         const bool last = block->last;
         env_.drive.ReleaseBlock(block);
         trackDone_ += sectors;
-        jobDone_ += sectors / 2;
+        readDone_ += sectors / 2;
         if (out.peak == 32767) { // full scale already: the rest cannot be louder
-            jobDone_ += (length - trackDone_) / 2;
+            readDone_ += (length - trackDone_) / 2;
             trackDone_ = length;
             break;
         }
-        addProgress(sectors, length, 50, 0);
+        addProgress(w, sectors, length, 50, 0);
         if (last)
             break;
     }
@@ -71,136 +87,177 @@ uint32_t TCopyThread::scanPeak(Output& out, uint32_t start, uint32_t end) {
     return kStatusOk;
 }
 
-uint32_t TCopyThread::normalizeWaveFile(Output& out) {
-    env_.observer.SetFilterStatus(QStringLiteral("Normalizing..."));
-    env_.observer.SetCancelEnabled(false);
+uint32_t TCopyThread::openTrackAtOnceWave(TrackWork& w) {
+    Output& out = w.out;
+    out.wavFile = std::make_unique<SafeFile>();
+    if (!out.wavFile->Create(QFile::encodeName(w.track->outputPath + extension_).toStdString()))
+        return withCause(kStatusFileCreationError, w);
+    try {
+        out.wave = std::make_unique<CWaveWriter>(out.wavFile->TempPath().c_str(), true);
+        const tWAVEFORMATEX format = CdAudioFormat();
+        out.wave->WriteHeader(&format);
+    } catch (const XWaveWriter& e) {
+        return StatusFromWaveWriter(e.code);
+    } catch (const std::bad_alloc&) {
+        return kStatusOutOfMemory;
+    }
+    return kStatusOk;
+}
+
+uint32_t TCopyThread::readTrack(TrackWork& w) {
+    Output& out = w.out;
+    const CTRACKINFO& t = *w.track;
+    out.trackAtOnce = !save_.onTheFly;
+    // Until a lane has taken the track on, the reader ends it.
+    const auto fail = [&](uint32_t status) {
+        abandonOutput(out);
+        w.events.Complete(status);
+        return status;
+    };
+    // Once it has, the lane ends it after what is queued.
+    const auto failLane = [&](uint32_t status) {
+        w.lane->Fail(status);
+        w.lane->Close();
+        return status;
+    };
+    if (uint32_t r = initFader(out))
+        return fail(r);
+    if (out.trackAtOnce) {
+        w.events.SetFilterBar(0);
+        w.events.SetFilterStatus(QString());
+    }
+    uint32_t start = 0, end = 0;
+    if (!trackRange(t, start, end))
+        return fail(kStatusInvalidParameters);
+    const double length = end - start;
+    if (uint32_t r = startReading(start, end))
+        return fail(r);
+    if (!save_.soundCard)
+        CreateFolderPath(t.outputPath);
+
+    if (out.trackAtOnce) {
+        if (uint32_t r = openTrackAtOnceWave(w)) {
+            stopReading();
+            return fail(r);
+        }
+    } else {
+        if (save_.normalize)
+            if (uint32_t r = scanPeak(w, start, end))
+                return fail(r);
+        w.lane = makeLane(out, [this, &w](uint32_t status) { finishOnTheFly(w, status); });
+        w.handed = true;
+        if (!queueOpenEncoder(out, w)) {
+            stopReading();
+            return failLane(refusedStatus(out));
+        }
+    }
+
+    const double jobShare = save_.normalize ? 0.5 : 1.0;
+    const bool secondPass = !out.trackAtOnce && save_.normalize;
+    resetTrackClock(w);
+    if (out.trackAtOnce && save_.normalize)
+        w.events.SetFilterStatus(QStringLiteral("Finding maximum peak level..."));
+
+    uint32_t r =
+        copyTrackAudio(w, out, length, jobShare, secondPass ? 50 : 100, secondPass ? 50 : 0);
+    if (!r)
+        r = finishFader(out);
+    if (!r) {
+        showProgress(w, 100);
+        if (save_.keepTrailing)
+            r = writeSilence(out, save_.trailingSilence);
+    }
+    stopReading();
+    if (r)
+        return out.trackAtOnce ? fail(r) : failLane(r);
+    if (!out.trackAtOnce) {
+        w.lane->Close(); // the lane closes the encoder after the last block
+        return kStatusOk;
+    }
+
+    try {
+        out.wave->Close();
+    } catch (const XWaveWriter& e) {
+        return fail(StatusFromWaveWriter(e.code));
+    }
+    out.wave.reset();
+    w.lane = makeLane(out, [&w](uint32_t status) {
+        if (status)
+            w.out.wavFile.reset();
+        w.events.Complete(status);
+    });
+    w.handed = true;
+    w.lane->Push([this, &w] { return encodeTrack(w); });
+    w.lane->Close();
+    return kStatusOk;
+}
+
+void TCopyThread::finishOnTheFly(TrackWork& w, uint32_t status) {
+    // The file takes its name only once the job shows the track.
+    if (status == kStatusOk && !w.events.WaitUntilShown(abort_))
+        status = kStatusCancelled;
+    if (status == kStatusOk)
+        status = closeEncoder(w.out, w.outputName);
+    else
+        abandonOutput(w.out);
+    w.events.Complete(status);
+}
+
+uint32_t TCopyThread::encodeTrack(TrackWork& w) {
+    if (aborted())
+        return kStatusCancelled;
+    if (save_.normalize)
+        if (uint32_t r = normalizeWaveFile(w))
+            return r;
+    if (aborted())
+        return kStatusCancelled;
+    return encodeWaveFile(w);
+}
+
+uint32_t TCopyThread::normalizeWaveFile(TrackWork& w) {
+    Output& out = w.out;
+    w.events.SetFilterStatus(QStringLiteral("Normalizing..."));
+    w.events.SetCancelEnabled(false);
     try {
         CNormalizer normalizer(out.wavFile->TempPath().c_str(),
                                static_cast<int>(save_.normalizePercent));
         normalizer.SetPeak(out.peak);
         normalizer.Normalize([&](int percent) {
             out.level = percent;
-            env_.observer.SetFilterBar(percent);
+            w.events.SetFilterBar(percent);
         });
-        env_.observer.SetFilterBar(out.level);
+        w.events.SetFilterBar(out.level);
     } catch (const XNormalizer& e) {
-        env_.observer.SetCancelEnabled(true);
+        w.events.SetCancelEnabled(true);
         out.wavFile.reset();
         return StatusFromNormalizer(e.code);
     }
-    env_.observer.SetCancelEnabled(true);
+    w.events.SetCancelEnabled(true);
     return kStatusOk;
 }
 
-uint32_t TCopyThread::encodeWaveFile(const Output& out, const CTRACKINFO& t, QString& outputName) {
-    env_.observer.SetFilterStatus(QStringLiteral("Encoding..."));
-    env_.observer.AppendStatus(QString());
-    env_.observer.ShowStatusLine(QStringLiteral("Encoding %1...").arg(t.title));
-    CopyJobObserver& observer = env_.observer;
+uint32_t TCopyThread::encodeWaveFile(TrackWork& w) {
+    const CTRACKINFO& t = *w.track;
+    w.events.SetFilterStatus(QStringLiteral("Encoding..."));
+    w.events.AppendStatus(QString());
+    w.events.ShowStatusLine(QStringLiteral("Encoding %1...").arg(t.title));
     EncodeRequest request = encodeRequest(t);
-    request.progress = [this, &observer](float percent, intptr_t) {
-        observer.SetFilterBar(static_cast<int>(percent));
-        return !StopRequested();
+    request.progress = [this, &w](float percent, intptr_t) {
+        w.events.SetFilterBar(static_cast<int>(percent));
+        return !aborted();
     };
-    request.sourcePath = QFile::decodeName(out.wavFile->TempPath().c_str());
+    request.sourcePath = QFile::decodeName(w.out.wavFile->TempPath().c_str());
     const auto silenceBytes = [](bool on, uint32_t tenths) {
         return on ? uint32_t(SilenceBlockCount(int(tenths)) * kSilenceBlockBytes) : 0u;
     };
     request.leadingZeroBytes = silenceBytes(save_.keepLeading, save_.leadingSilence);
     request.trailingZeroBytes = silenceBytes(save_.keepTrailing, save_.trailingSilence);
     request.deleteSourceOnFailure = true;
-    request.cancel = stop_.get();
-    return withCause(StatusFromWholeFileEncode(env_.encoders.EncodeWaveFile(request, &outputName)),
-                     t);
-}
-
-uint32_t TCopyThread::ExtractTrack(CTRACKINFO& t) {
-    Output out;
-    out.trackAtOnce = !save_.onTheFly;
-    if (uint32_t r = initFader(out))
-        return r;
-    trackSkips_ = trackSyncFailures_ = 0;
-    if (out.trackAtOnce) {
-        env_.observer.SetFilterBar(0);
-        env_.observer.SetFilterStatus(QString());
-    }
-    uint32_t start = 0, end = 0;
-    if (!trackRange(t, start, end))
-        return kStatusInvalidParameters;
-    const double length = end - start;
-    if (uint32_t r = startReading(start, end))
-        return r;
-    if (!save_.soundCard)
-        CreateFolderPath(t.outputPath);
-
-    if (out.trackAtOnce) {
-        out.wavFile = std::make_unique<SafeFile>();
-        if (!out.wavFile->Create(QFile::encodeName(t.outputPath + extension_).toStdString())) {
-            stopReading();
-            return withCause(kStatusFileCreationError, t);
-        }
-        try {
-            out.wave = std::make_unique<CWaveWriter>(out.wavFile->TempPath().c_str(), true);
-            const tWAVEFORMATEX format = CdAudioFormat();
-            out.wave->WriteHeader(&format);
-        } catch (const XWaveWriter& e) {
-            stopReading();
-            abandonOutput(out);
-            return StatusFromWaveWriter(e.code);
-        } catch (const std::bad_alloc&) {
-            stopReading();
-            abandonOutput(out);
-            return kStatusOutOfMemory;
-        }
-    } else {
-        if (save_.normalize)
-            if (uint32_t r = scanPeak(out, start, end))
-                return r;
-        if (uint32_t r = openEncoder(out, t)) {
-            stopReading();
-            return r;
-        }
-    }
-
-    const double jobShare = save_.normalize ? 0.5 : 1.0;
-    const bool secondPass = !out.trackAtOnce && save_.normalize;
-    resetTrackClock();
-    if (out.trackAtOnce && save_.normalize)
-        env_.observer.SetFilterStatus(QStringLiteral("Finding maximum peak level..."));
-
-    if (uint32_t r =
-            copyTrackAudio(out, length, jobShare, secondPass ? 50 : 100, secondPass ? 50 : 0))
-        return r;
-    if (uint32_t r = finishFader(out))
-        return failTrack(out, r);
-    showProgress(100);
-    if (save_.keepTrailing)
-        if (uint32_t r = writeSilence(out, save_.trailingSilence))
-            return failTrack(out, r);
-    stopReading();
-
-    QString outputName;
-    if (out.trackAtOnce) {
-        try {
-            out.wave->Close();
-        } catch (const XWaveWriter& e) {
-            abandonOutput(out);
-            return StatusFromWaveWriter(e.code);
-        }
-        out.wave.reset();
-        if (StopRequested())
-            return kStatusCancelled;
-        if (save_.normalize)
-            if (uint32_t r = normalizeWaveFile(out))
-                return r;
-        if (StopRequested())
-            return kStatusCancelled;
-        if (uint32_t r = encodeWaveFile(out, t, outputName))
-            return r;
-    } else if (uint32_t r = closeEncoder(out, outputName)) {
-        return r;
-    }
-    return finishOutput(t, outputName, out.trackAtOnce, true);
+    request.cancel = &abort_;
+    // The file takes its name only once the job shows the track.
+    request.mayFinish = [this, &w] { return w.events.WaitUntilShown(abort_); };
+    return withCause(
+        StatusFromWholeFileEncode(env_.encoders.EncodeWaveFile(request, &w.outputName)), w);
 }
 
 } // namespace vx

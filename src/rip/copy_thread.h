@@ -15,10 +15,19 @@ protected:
     void Execute() override;
 
 private:
-    uint32_t ExtractTrack(CTRACKINFO& t);
-    uint32_t scanPeak(Output& out, uint32_t start, uint32_t end);
-    uint32_t encodeWaveFile(const Output& out, const CTRACKINFO& t, QString& outputName);
-    uint32_t normalizeWaveFile(Output& out);
+    // Reader thread: every track in turn, as far as the job lets it run ahead.
+    void readTracks();
+    // Reads the track into its output and leaves the rest to the track's lane; the status
+    // when the reading itself failed.
+    uint32_t readTrack(TrackWork& w);
+    uint32_t openTrackAtOnceWave(TrackWork& w);
+    uint32_t scanPeak(TrackWork& w, uint32_t start, uint32_t end);
+    // Lane: the end of an on-the-fly track.
+    void finishOnTheFly(TrackWork& w, uint32_t status);
+    // Lane: the temporary WAV normalised and encoded.
+    uint32_t encodeTrack(TrackWork& w);
+    uint32_t normalizeWaveFile(TrackWork& w);
+    uint32_t encodeWaveFile(TrackWork& w);
 };
 
 } // namespace vx

@@ -15,7 +15,10 @@ protected:
     void Execute() override;
 
 private:
-    uint32_t ExtractTrack(CTRACKINFO& t, bool first, bool last);
+    // Reader thread: every track into the one lane.
+    void readTracks();
+    // The track's audio into the lane; the status when the reading itself failed.
+    uint32_t readTrack(TrackWork& w, bool first, bool last);
 
     Output out_; // one encoder and one fader across the tracks
 };

@@ -1,0 +1,36 @@
+#include "rip/queue_budget.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace vx {
+
+bool QueueBudget::Acquire(size_t bytes, const std::atomic<bool>& abort) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (abort.load())
+            return false;
+        if (used_ == 0 || used_ + bytes <= limit_)
+            break;
+        // A stop is noticed within this time even when nobody releases anything.
+        room_.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    used_ += bytes;
+    peak_ = std::max(peak_, used_);
+    return true;
+}
+
+void QueueBudget::Release(size_t bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        used_ -= std::min(used_, bytes);
+    }
+    room_.notify_all();
+}
+
+size_t QueueBudget::Peak() const {
+    std::lock_guard lock(mutex_);
+    return peak_;
+}
+
+} // namespace vx

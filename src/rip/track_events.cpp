@@ -1,0 +1,111 @@
+#include "rip/track_events.h"
+
+namespace vx {
+
+void TrackEvents::record(Kind kind, Call call) {
+    {
+        std::lock_guard lock(mutex_);
+        bool replaced = false;
+        if (kind != Kind::Other) {
+            for (size_t i = replaceableFrom_; i < calls_.size(); ++i)
+                if (calls_[i].first == kind) {
+                    calls_[i].second = std::move(call);
+                    replaced = true;
+                    break;
+                }
+        }
+        if (!replaced)
+            calls_.emplace_back(kind, std::move(call));
+        if (kind == Kind::Other)
+            replaceableFrom_ = calls_.size();
+    }
+    changed_.notify_all();
+}
+
+void TrackEvents::ShowStatusLine(const QString& text) {
+    record(Kind::Other, [text](CopyJobObserver& o) { o.ShowStatusLine(text); });
+}
+void TrackEvents::AppendStatus(const QString& text) {
+    record(Kind::Other, [text](CopyJobObserver& o) { o.AppendStatus(text); });
+}
+void TrackEvents::SetFilterStatus(const QString& text) {
+    record(Kind::Other, [text](CopyJobObserver& o) { o.SetFilterStatus(text); });
+}
+void TrackEvents::SetFilterBar(int percent) {
+    record(Kind::FilterBar, [percent](CopyJobObserver& o) { o.SetFilterBar(percent); });
+}
+void TrackEvents::NewTrack(const NewTrackInfo& info) {
+    record(Kind::Other, [info](CopyJobObserver& o) { o.NewTrack(info); });
+}
+void TrackEvents::ResetTrackTime() {
+    record(Kind::Other, [](CopyJobObserver& o) { o.ResetTrackTime(); });
+}
+void TrackEvents::ShowProgress(const ProgressInfo& progress) {
+    record(Kind::Progress, [progress](CopyJobObserver& o) { o.ShowProgress(progress); });
+}
+void TrackEvents::ShowTimes(const TimesInfo& times) {
+    record(Kind::Times, [times](CopyJobObserver& o) { o.ShowTimes(times); });
+}
+void TrackEvents::SetCancelEnabled(bool enabled) {
+    record(Kind::Other, [enabled](CopyJobObserver& o) { o.SetCancelEnabled(enabled); });
+}
+void TrackEvents::JobDone(const QString& finalLine) {
+    record(Kind::Other, [finalLine](CopyJobObserver& o) { o.JobDone(finalLine); });
+}
+
+void TrackEvents::Complete(uint32_t status) {
+    {
+        std::lock_guard lock(mutex_);
+        if (completed_)
+            return;
+        completed_ = true;
+        status_ = status;
+    }
+    changed_.notify_all();
+}
+
+bool TrackEvents::Completed() const {
+    std::lock_guard lock(mutex_);
+    return completed_;
+}
+
+uint32_t TrackEvents::Status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+void TrackEvents::MarkShown() {
+    {
+        std::lock_guard lock(mutex_);
+        shown_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool TrackEvents::WaitUntilShown(const std::atomic<bool>& abort) {
+    std::unique_lock lock(mutex_);
+    while (!shown_ && !abort.load())
+        // An abort is noticed within this time; nobody signals it here.
+        changed_.wait_for(lock, std::chrono::milliseconds(20));
+    return shown_ && !abort.load();
+}
+
+bool TrackEvents::ReplayTo(CopyJobObserver& to, std::chrono::milliseconds wait) {
+    std::deque<std::pair<Kind, Call>> calls;
+    bool completed = false;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, wait, [&] { return !calls_.empty() || completed_; });
+        calls.swap(calls_);
+        replaceableFrom_ = 0;
+        completed = completed_;
+    }
+    for (auto& [kind, call] : calls)
+        call(to);
+    if (!completed)
+        return false;
+    std::lock_guard lock(mutex_);
+    return calls_.empty();
+}
+
+} // namespace vx
