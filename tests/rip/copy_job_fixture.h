@@ -22,7 +22,8 @@ namespace vx::test {
 inline std::unique_ptr<CopyJobCore> MakeCopyJob(CDR& drive, const CDDA_TOC& toc, RipOptions options,
                                                 const QString& encoder, EncoderHost& encoders,
                                                 const TSettings& settings,
-                                                CopyJobObserver& observer) {
+                                                CopyJobObserver& observer, size_t queueBytes = 0,
+                                                uint32_t tracksAtOnce = 0) {
     TrackListModel list;
     FillTrackListFromToc(toc, list);
     options.fileTemplate = "<number>";
@@ -37,7 +38,8 @@ inline std::unique_ptr<CopyJobCore> MakeCopyJob(CDR& drive, const CDDA_TOC& toc,
     EXPECT_EQ(setup.outcome, RipSetup::Outcome::Ready) << setup.message.toStdString();
     if (setup.outcome != RipSetup::Outcome::Ready)
         return nullptr;
-    const CopyJobEnvironment env{drive, encoders, observer, settings, nullptr};
+    const CopyJobEnvironment env{drive,   encoders,   observer,    settings,
+                                 nullptr, queueBytes, tracksAtOnce};
     const QString extension = format ? QString::fromUtf8(format->extension) : QString();
     if (options.copyMode == CopyMode::SingleFile)
         return std::make_unique<TCopyThread2>(std::move(setup.job), env, extension);

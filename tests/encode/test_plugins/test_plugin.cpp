@@ -3,9 +3,12 @@
 //   TP_INIT_RESULT   what Initialize returns
 //   TP_NO_COMPRESS   leaves Compress out (and exports the ACDPlugIn_ set besides)
 //   TP_CONFIGURE     exports Configure, which renames the encoder
-// It writes the PCM it receives to <base>.pcm. Subformat 1 fails every Compress with 3.
+// It writes the PCM it receives to <base>.pcm. Subformat 1 fails every Compress with 3;
+// subformat 2 is slow (1 ms per Compress) and notes "open NAME" and "close NAME" lines in
+// the file TP_LOG names, so tests can see when outputs are encoded at once.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -20,8 +23,9 @@
 namespace {
 
 FileFormatInfo fileFormat{0, ".pcm", 1};
-SubformatInfo subformats[2] = {{"Plain", 1, &fileFormat}, {"Failing writes", 1, &fileFormat}};
-FormatInfo format{"", 2, subformats};
+SubformatInfo subformats[3] = {
+    {"Plain", 1, &fileFormat}, {"Failing writes", 1, &fileFormat}, {"Slow", 1, &fileFormat}};
+FormatInfo format{"", 3, subformats};
 EncoderInfo info{TP_NAME, 0, &format};
 
 struct Output {
@@ -30,15 +34,27 @@ struct Output {
     int subformat;
 };
 
+void note(const char* what, const std::string& name) {
+    const char* log = std::getenv("TP_LOG");
+    if (!log || !*log)
+        return;
+    if (FILE* f = std::fopen(log, "a")) {
+        std::fprintf(f, "%s %s\n", what, name.c_str());
+        std::fclose(f);
+    }
+}
+
 int32_t open(const char* base, int32_t, int32_t sub, int32_t ff, void** handle) {
     *handle = nullptr;
-    if (sub < 0 || sub > 1 || ff != 0)
+    if (sub < 0 || sub > 2 || ff != 0)
         return ACD_INVALID_PARAMETERS;
     const std::string name = std::string(base) + ".pcm";
     FILE* f = std::fopen(name.c_str(), "wb");
     if (!f)
         return ACD_FILE_CREATION_ERROR;
     *handle = new Output{f, name, sub};
+    if (sub == 2)
+        note("open", name);
     return ACD_OK;
 }
 
@@ -68,6 +84,8 @@ EXPORT int32_t ENTRY(Compress)(const void* pcm, uint32_t bytes, void* h) {
         return ACD_INVALID_PARAMETERS;
     if (out->subformat == 1)
         return ACD_WRITE_ERROR;
+    if (out->subformat == 2)
+        usleep(1000);
     return std::fwrite(pcm, 1, bytes, out->file) == bytes ? ACD_OK : ACD_WRITE_ERROR;
 }
 #else
@@ -92,6 +110,8 @@ EXPORT int32_t ENTRY(DeinitCompress)(int32_t finish, char* name, void* h) {
     if (!out)
         return ACD_INVALID_PARAMETERS;
     std::fclose(out->file);
+    if (out->subformat == 2)
+        note("close", out->name);
     if (finish) {
         std::snprintf(name, ACD_OUTPUT_NAME_SIZE, "%s", out->name.c_str());
     } else {

@@ -1,0 +1,160 @@
+// The lane between the reader and an encoder: order, the memory bound, failures, aborts.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "rip/encode_lane.h"
+
+namespace {
+
+using namespace vx;
+using namespace std::chrono_literals;
+
+constexpr size_t kBlock = 8192;
+constexpr uint32_t kAborted = 2;
+
+struct Recorder {
+    std::mutex mutex;
+    std::vector<int> ran;
+    std::vector<uint32_t> finishes;
+    void add(int i) {
+        std::lock_guard lock(mutex);
+        ran.push_back(i);
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return ran.size();
+    }
+};
+
+// A slow encoder holds the pusher back to the budget; every block arrives, in order, with
+// the bytes it was pushed with.
+TEST(EncodeLane, SlowWorkHoldsThePusherBackAndKeepsEveryBlockInOrder) {
+    QueueBudget budget(4 * kBlock);
+    std::atomic<bool> abort{false};
+    Recorder rec;
+    std::atomic<size_t> corrupt{0};
+    EncodeLane lane(budget, abort, kAborted, [&](uint32_t s) { rec.finishes.push_back(s); });
+    size_t mostAhead = 0;
+    const int blocks = 120;
+    for (int i = 0; i < blocks; ++i) {
+        std::vector<uint8_t> data(kBlock, uint8_t(i));
+        ASSERT_TRUE(lane.Push(
+            [&rec, &corrupt, i, data = std::move(data)] {
+                std::this_thread::sleep_for(300us);
+                for (uint8_t b : data)
+                    if (b != uint8_t(i))
+                        ++corrupt;
+                rec.add(i);
+                return 0u;
+            },
+            kBlock));
+        mostAhead = std::max(mostAhead, size_t(i + 1) - rec.count());
+    }
+    lane.Close();
+    lane.Join();
+    std::vector<int> expected(blocks);
+    for (int i = 0; i < blocks; ++i)
+        expected[i] = i;
+    EXPECT_EQ(rec.ran, expected);
+    EXPECT_EQ(corrupt.load(), 0u);
+    EXPECT_EQ(rec.finishes, std::vector<uint32_t>{0});
+    EXPECT_LE(budget.Peak(), 4 * kBlock);
+    // Queued plus the one being encoded: never more than the budget allows.
+    EXPECT_LE(mostAhead, 5u);
+}
+
+// A failing step ends the work with its status: nothing after it runs, no more work is
+// taken, and Fail only counts after what was queued before it.
+TEST(EncodeLane, TheFirstFailureEndsTheWork) {
+    struct Case {
+        const char* name;
+        int failAt;          // step that returns 7, or -1
+        bool failAfterSteps; // Fail(9) after the steps
+        std::vector<int> ran;
+        uint32_t status;
+    };
+    const Case cases[] = {
+        {"step fails", 2, false, {0, 1, 2}, 7},
+        {"fail queued after the steps", -1, true, {0, 1, 2, 3, 4}, 9},
+        {"nothing fails", -1, false, {0, 1, 2, 3, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QueueBudget budget(1 << 20);
+        std::atomic<bool> abort{false};
+        Recorder rec;
+        std::atomic<bool> release{false};
+        EncodeLane lane(budget, abort, kAborted, [&](uint32_t s) { rec.finishes.push_back(s); });
+        // Held until everything is queued, so the failure meets a full queue.
+        lane.Push([&] {
+            while (!release.load())
+                std::this_thread::sleep_for(1ms);
+            rec.add(0);
+            return c.failAt == 0 ? 7u : 0u;
+        });
+        for (int i = 1; i < 5; ++i)
+            lane.Push(
+                [&rec, &c, i] {
+                    rec.add(i);
+                    return c.failAt == i ? 7u : 0u;
+                },
+                kBlock);
+        if (c.failAfterSteps)
+            lane.Fail(9);
+        release = true;
+        lane.Close();
+        lane.Join();
+        EXPECT_EQ(rec.ran, c.ran);
+        EXPECT_EQ(rec.finishes, std::vector<uint32_t>{c.status});
+        EXPECT_EQ(lane.Status(), c.status);
+        EXPECT_FALSE(lane.Push([] { return 0u; }));
+        // Everything queued was given back.
+        std::atomic<bool> no{false};
+        EXPECT_TRUE(budget.Acquire(1 << 20, no));
+    }
+}
+
+// An abort with a full queue: the pusher waiting for room gives up, the queued work never
+// runs, the budget is given back, and the lane ends with the abort status at once.
+TEST(EncodeLane, AnAbortWithAFullQueueDropsTheQueuedWork) {
+    QueueBudget budget(4 * kBlock);
+    std::atomic<bool> abort{false};
+    Recorder rec;
+    EncodeLane lane(budget, abort, kAborted, [&](uint32_t s) { rec.finishes.push_back(s); });
+    std::atomic<int> pushed{0};
+    std::atomic<bool> refused{false};
+    std::thread pusher([&] {
+        for (int i = 0; i < 1000; ++i) {
+            if (!lane.Push(
+                    [&rec, i] {
+                        std::this_thread::sleep_for(5ms);
+                        rec.add(i);
+                        return 0u;
+                    },
+                    kBlock)) {
+                refused = true;
+                return;
+            }
+            ++pushed;
+        }
+    });
+    while (pushed.load() < 5)
+        std::this_thread::sleep_for(1ms);
+    const auto abortedAt = std::chrono::steady_clock::now();
+    abort = true;
+    pusher.join();
+    lane.Join(); // ends without Close: the abort is enough
+    EXPECT_LT(std::chrono::steady_clock::now() - abortedAt, 2s);
+    EXPECT_TRUE(refused.load());
+    EXPECT_LT(rec.count(), 20u);
+    EXPECT_EQ(rec.finishes, std::vector<uint32_t>{kAborted});
+    std::atomic<bool> no{false};
+    EXPECT_TRUE(budget.Acquire(4 * kBlock, no));
+}
+
+} // namespace
