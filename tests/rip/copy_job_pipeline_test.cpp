@@ -16,7 +16,7 @@ namespace {
 using namespace vx;
 
 constexpr int kSlowSubformat = 2;
-constexpr uint32_t kTrackSectors = 600;
+constexpr uint32_t kTrackSectors = 1200;
 constexpr int kTracks = 4;
 
 // Keeps the status texts in order; progress and times are left out.
