@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Rips a generated image with vexcord-cli (WAV, FLAC level 5, MP3 VBR V2) and, in the same
-# run, with cd-paranoia -Z piped into flac -5 and lame -V2; prints wall time, CPU time and
-# peak memory of each. Usage: bench/rip_vs_pipes.sh [MINUTES] (default 60).
+# Rips a generated image with vexcord-cli (WAV, FLAC level 5 with and without verifying,
+# MP3 VBR V2) and, in the same run, with cd-paranoia -Z piped into flac -5 (with -V and
+# without) and lame -V2; prints wall time, CPU time and peak memory of each.
+# Usage: bench/rip_vs_pipes.sh [MINUTES] (default 60).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXCORD_BUILD_DIR:-$root/build}
@@ -25,7 +26,9 @@ measure() { # name, command...
 echo "== $minutes minutes of audio"
 measure "vexcord-cli rip WAV" "$cli" "${rip[@]}" -o "$work/wav" -e wav
 measure "vexcord-cli rip FLAC -5" "$cli" "${rip[@]}" -o "$work/flac" -e flac -s "Level 5"
+measure "vexcord-cli rip FLAC -5 no verify" "$cli" "${rip[@]}" -o "$work/flacnv" -e flac -s "No verify, level 5"
 measure "vexcord-cli rip MP3 V2" "$cli" "${rip[@]}" -o "$work/mp3" -e mp3 -s "VBR V2"
 measure "cd-paranoia -Z > WAV" cd-paranoia -Z -d "$work/disc.cue" -w 1- "$work/p.wav"
+measure "cd-paranoia -Z | flac -5 -V" sh -c "cd-paranoia -Z -d '$work/disc.cue' -w 1- - | flac -5 -V -s -f -o '$work/p.flac' -"
 measure "cd-paranoia -Z | flac -5" sh -c "cd-paranoia -Z -d '$work/disc.cue' -w 1- - | flac -5 -s -f -o '$work/p.flac' -"
 measure "cd-paranoia -Z | lame -V2" sh -c "cd-paranoia -Z -d '$work/disc.cue' -w 1- - | lame --quiet -V2 - '$work/p.mp3'"
