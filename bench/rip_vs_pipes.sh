@@ -28,7 +28,7 @@ cases=(
   "WAV vs cd-paranoia -Z|${rip[*]} -o \$OUT -e wav|cd-paranoia -Z -d $disc -w 1- \$OUT/p.wav"
   "WAV vs cp of the BIN|${rip[*]} -o \$OUT -e wav|cp $work/disc.bin \$OUT/copy.bin"
   "FLAC -5 verified vs flac -5 -V|${rip[*]} -o \$OUT -e flac -s 'Level 5 (default)'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -V -s -f -o \$OUT/p.flac -"
-  "FLAC -5 no verify vs flac -5|${rip[*]} -o \$OUT -e flac -s 'Level 5, no verify'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -s -f -o \$OUT/p.flac -"
+  "FLAC -5 no verify vs flac -5|${rip[*]} -o \$OUT -e flac -s 'No verify, level 5'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -s -f -o \$OUT/p.flac -"
   "MP3 V2 vs lame -V2|${rip[*]} -o \$OUT -e mp3 -s 'VBR V2 (~190 kbit/s)'|cd-paranoia -Z -d $disc -w 1- - | lame --quiet -V2 - \$OUT/p.mp3"
   "Opus 128 vs opusenc 128|${rip[*]} -o \$OUT -e opus -s '128 kbit/s'|cd-paranoia -Z -d $disc -w 1- - | opusenc --quiet --bitrate 128 - \$OUT/p.opus"
   "read mode 3 vs cd-paranoia|${rip[*]} -o \$OUT -e wav --read-mode 3|cd-paranoia -d $disc -w 1- \$OUT/p.wav"

@@ -26,10 +26,9 @@ bool silent(const uint8_t* p, size_t bytes) {
 // everything they share, at least minCommon bytes. Stops at two: then the overlap decides
 // nothing.
 std::vector<int64_t> matchingShifts(const uint8_t* data, size_t bytes, uint64_t expected,
-                                    const std::vector<uint8_t>& stream, uint64_t streamStart,
-                                    int64_t maxShift, size_t minCommon) {
+                                    const StreamTail& stream, int64_t maxShift, size_t minCommon) {
     std::vector<int64_t> found;
-    const uint64_t streamEnd = streamStart + stream.size();
+    const uint64_t streamStart = stream.Start(), streamEnd = stream.End();
     for (int64_t step = 0; step <= maxShift && found.size() < 2; ++step) {
         for (int side = 0; side < (step == 0 ? 1 : 2) && found.size() < 2; ++side) {
             const int64_t shift = side == 0 ? step : -step;
@@ -39,8 +38,7 @@ std::vector<int64_t> matchingShifts(const uint8_t* data, size_t bytes, uint64_t 
             const int64_t to = std::min<int64_t>(at + int64_t(bytes), int64_t(streamEnd));
             if (to < from + int64_t(minCommon))
                 continue;
-            if (std::memcmp(data + (from - at), stream.data() + (uint64_t(from) - streamStart),
-                            size_t(to - from)) == 0)
+            if (stream.Equals(uint64_t(from), data + (from - at), size_t(to - from)))
                 found.push_back(shift);
         }
     }
@@ -64,6 +62,7 @@ AnchoredReads::AnchoredReads(DriveRead read, uint32_t readingEnd, uint32_t leadO
                              uint32_t longestRead)
     : read_(std::move(read)), readingEnd_(readingEnd), leadOut_(leadOut),
       longestRead_(std::max(longestRead, 4 * kOverlapSectors + 1)),
+      anchored_(std::max<size_t>(kKeptSectors, longestRead_) * kSector),
       transfer_(size_t(longestRead_) * kSector) {}
 
 bool AnchoredReads::Read(uint32_t first, uint32_t count, uint8_t* to, uint32_t& syncFailures) {
@@ -72,15 +71,15 @@ bool AnchoredReads::Read(uint32_t first, uint32_t count, uint8_t* to, uint32_t& 
         if (!read_(first, count, to))
             return false;
         anchoredYet_ = true;
-        anchoredEnd_ = uint64_t(first) * kSector;
-        append(anchoredEnd_, to, size_t(count) * kSector);
+        anchored_.Restart(uint64_t(first) * kSector);
+        append(anchored_.End(), to, size_t(count) * kSector);
         return true;
     }
     const uint32_t piece = longestRead_ - 2 * kOverlapSectors;
     // A gap ahead of the stream is read first, so that every read overlaps the stream.
     std::vector<uint8_t> gap;
-    while (anchoredEnd_ < uint64_t(first) * kSector) {
-        const uint32_t at = uint32_t(anchoredEnd_ / kSector);
+    while (anchored_.End() < uint64_t(first) * kSector) {
+        const uint32_t at = uint32_t(anchored_.End() / kSector);
         const uint32_t n = std::min(piece, first - at);
         gap.resize(size_t(n) * kSector);
         if (!readOnce(at, n, gap.data(), syncFailures))
@@ -98,7 +97,7 @@ bool AnchoredReads::Read(uint32_t first, uint32_t count, uint8_t* to, uint32_t& 
 bool AnchoredReads::readOnce(uint32_t first, uint32_t count, uint8_t* to, uint32_t& syncFailures) {
     const size_t bytes = size_t(count) * kSector;
     const uint64_t at = uint64_t(first) * kSector;
-    if (at + bytes + kOverlapSectors * kSector <= anchoredStart()) {
+    if (at + bytes + kOverlapSectors * kSector <= anchored_.Start()) {
         // Before what the stream still holds: nothing to place it by.
         ++syncFailures;
         return read_(first, count, to);
@@ -155,9 +154,8 @@ bool AnchoredReads::readPlaced(uint32_t first, uint32_t count, uint32_t tail, Pl
         p.count = first + count + tail - from;
         if (!read_(p.first, p.count, transfer_.data()))
             return false;
-        p.shifts =
-            matchingShifts(transfer_.data(), size_t(p.count) * kSector, uint64_t(p.first) * kSector,
-                           anchored_, anchoredStart(), maxShift, kMinCommon);
+        p.shifts = matchingShifts(transfer_.data(), size_t(p.count) * kSector,
+                                  uint64_t(p.first) * kSector, anchored_, maxShift, kMinCommon);
         return true;
     };
     if (!readAndMatch(first - std::min(kOverlapSectors, first)))
@@ -171,29 +169,25 @@ bool AnchoredReads::readPlaced(uint32_t first, uint32_t count, uint32_t tail, Pl
         return true;
     const uint32_t soundSector = uint32_t((sound - kFrameBytes) / kSector);
     const uint32_t from = soundSector - std::min(kOverlapSectors, soundSector);
-    if (uint64_t(from) * kSector < anchoredStart() || first + count + tail - from > longestRead_)
+    if (uint64_t(from) * kSector < anchored_.Start() || first + count + tail - from > longestRead_)
         return true; // the silence is longer than a read can span
     return readAndMatch(from);
 }
 
 void AnchoredReads::append(uint64_t at, const uint8_t* data, size_t bytes) {
-    if (at + bytes <= anchoredEnd_ || at > anchoredEnd_)
+    const uint64_t end = anchored_.End();
+    if (at + bytes <= end || at > end)
         return; // already in the stream (a re-read), or not next to it
-    const size_t skip = size_t(anchoredEnd_ - at);
-    anchored_.insert(anchored_.end(), data + skip, data + bytes);
-    anchoredEnd_ += bytes - skip;
-    const size_t keep = std::max<size_t>(kKeptSectors, longestRead_) * kSector;
-    if (anchored_.size() > keep)
-        anchored_.erase(anchored_.begin(), anchored_.end() - long(keep));
+    const size_t skip = size_t(end - at);
+    anchored_.Append(data + skip, bytes - skip);
 }
 
 uint64_t AnchoredReads::lastSoundBefore(uint64_t pos) const {
-    const uint64_t end = std::min(pos, anchoredEnd_);
-    const uint64_t start = anchoredStart();
-    for (uint64_t p = end; p >= start + kFrameBytes; p -= kFrameBytes)
-        if (!silent(anchored_.data() + (p - kFrameBytes - start), kFrameBytes))
-            return p;
-    return 0;
+    // The stream holds whole frames only: it starts and grows by whole sectors.
+    uint64_t sound = 0;
+    if (!anchored_.LastNonZero(anchored_.Start(), std::min(pos, anchored_.End()), sound))
+        return 0;
+    return sound - sound % kFrameBytes + kFrameBytes;
 }
 
 } // namespace vx

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "cd/stream_tail.h"
+
 namespace vx {
 
 class AnchoredReads {
@@ -41,15 +43,13 @@ private:
     void append(uint64_t at, const uint8_t* data, size_t bytes);
     // Disc byte position after the last frame of sound the stream holds before pos; 0: none.
     uint64_t lastSoundBefore(uint64_t pos) const;
-    uint64_t anchoredStart() const { return anchoredEnd_ - anchored_.size(); }
 
     DriveRead read_;
     uint32_t readingEnd_;
     uint32_t leadOut_;
     uint32_t longestRead_;
     bool anchoredYet_ = false;
-    std::vector<uint8_t> anchored_; // the stream so far (its last part), ending at anchoredEnd_
-    uint64_t anchoredEnd_ = 0;
+    StreamTail anchored_; // the stream so far (its last part)
     std::vector<uint8_t> transfer_;
 };
 

@@ -204,6 +204,16 @@ TEST(AnchoredReads, PlacesEveryReadOrCountsWhatNothingCanDecide) {
     }
 }
 
+// A disc longer than the stream that is kept: reads keep being placed by the part of it that
+// is left, and a re-read far behind the newest read still finds its place.
+TEST(AnchoredReads, PlacesReadsLongAfterTheOldestOfTheStreamIsGone) {
+    ScriptedDrive drive{musicBytes(2000, 5), {5, -3, 7, 0, -7, 2, -1, 6, -5, 3}};
+    const ReadBack r = readBack(drive);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.exact);
+    EXPECT_EQ(r.doubts, 0u);
+}
+
 TEST(AnchoredReads, ADriveThatNeverAgreesFails) {
     ScriptedDrive drive{musicBytes(60, 4), {0}};
     std::vector<uint8_t> first(size_t(10) * 2352);

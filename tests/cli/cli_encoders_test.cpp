@@ -37,6 +37,26 @@ TEST(CliEncoders, ListsEveryPluginWithIdsSubformatsAndFileFormats) {
     EXPECT_FALSE(root["systemCodecs"].toObject()["chosen"].toBool());
 }
 
+TEST(CliEncoders, FlacListsTheVerifyingLevelsFirstThenTheSameWithoutVerifying) {
+    QProcess p;
+    p.start(test::ProgramFolderPath() + "vexcord-cli", {"encoders", "--json"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QStringList names;
+    for (const QJsonValue& e :
+         QJsonDocument::fromJson(p.readAllStandardOutput()).object()["encoders"].toArray())
+        if (e.toObject()["id"].toString() == "flac")
+            for (const QJsonValue& s : e.toObject()["subformats"].toArray())
+                names << s.toObject()["name"].toString();
+    // Saved settings hold these indices: the first nine keep their meaning.
+    EXPECT_EQ(names, QStringList({"Level 0 (fastest)", "Level 1", "Level 2", "Level 3", "Level 4",
+                                  "Level 5 (default)", "Level 6", "Level 7", "Level 8 (smallest)",
+                                  "No verify, level 0 (fastest)", "No verify, level 1",
+                                  "No verify, level 2", "No verify, level 3", "No verify, level 4",
+                                  "No verify, level 5", "No verify, level 6", "No verify, level 7",
+                                  "No verify, level 8 (smallest)"}));
+}
+
 TEST(ResolveEncoder, TakesAnIndexAShortIdOrANamePrefix) {
     EncoderHost host;
     host.LoadEncoderPlugins();

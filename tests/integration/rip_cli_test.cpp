@@ -355,6 +355,21 @@ TEST_F(RipCli, DryRunAndBadArguments) {
     }
 }
 
+TEST_F(RipCli, FlacSubformatsByNameOrIndex) {
+    const struct {
+        const char* subformat;
+        int exitCode;
+        const char* error;
+    } cases[] = {{"Level 5", 0, ""},   {"no verify, level 5", 0, ""},
+                 {"14", 0, ""},        {"17", 0, ""},
+                 {"18", 2, "0 to 17"}, {"no verify", 2, "matches several"}};
+    for (const auto& c : cases) {
+        const CliRun r = rip({"-e", "flac", "-s", c.subformat, "--dry-run", "--tracks", "1"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.subformat << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.error)) << c.subformat << r.err.toStdString();
+    }
+}
+
 } // namespace
 
 namespace {

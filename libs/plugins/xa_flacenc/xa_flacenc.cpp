@@ -1,5 +1,7 @@
-// FLAC with libFLAC at compression levels 0-8, verifying every frame it writes; tag fields
-// become Vorbis comments.
+// FLAC with libFLAC at compression levels 0-8; tag fields become Vorbis comments.
+// Subformats 0-8 decode every frame again as it is written and fail on any difference;
+// 9-17 are the same levels without that check. Saved settings hold subformat indices, so
+// the verifying ones keep the first nine places.
 
 #include <FLAC/metadata.h>
 #include <FLAC/stream_encoder.h>
@@ -14,13 +16,29 @@ namespace {
 using namespace vx::plugin;
 using vx::SafeFile;
 
-const char* const kLevelNames[] = {"Level 0 (fastest)", "Level 1", "Level 2",
-                                   "Level 3",           "Level 4", "Level 5 (default)",
-                                   "Level 6",           "Level 7", "Level 8 (smallest)"};
+constexpr int kLevels = 9;
+
+const char* const kLevelNames[kLevels] = {"Level 0 (fastest)", "Level 1", "Level 2",
+                                          "Level 3",           "Level 4", "Level 5 (default)",
+                                          "Level 6",           "Level 7", "Level 8 (smallest)"};
+// Named from the front, so that a name prefix such as "Level 5" still means one subformat.
+const char* const kUnverifiedNames[kLevels] = {
+    "No verify, level 0 (fastest)", "No verify, level 1", "No verify, level 2",
+    "No verify, level 3",           "No verify, level 4", "No verify, level 5",
+    "No verify, level 6",           "No verify, level 7", "No verify, level 8 (smallest)"};
+
+struct FlacSettings {
+    unsigned level;
+    bool verify;
+};
+
+FlacSettings settingsOf(int subformat) {
+    return {static_cast<unsigned>(subformat % kLevels), subformat < kLevels};
+}
 
 class FlacEncoder : public Encoder {
 public:
-    explicit FlacEncoder(unsigned level) : level_(level) {}
+    explicit FlacEncoder(FlacSettings settings) : settings_(settings) {}
     ~FlacEncoder() override {
         if (encoder_)
             FLAC__stream_encoder_delete(encoder_);
@@ -37,8 +55,8 @@ public:
         FLAC__stream_encoder_set_channels(encoder_, 2);
         FLAC__stream_encoder_set_bits_per_sample(encoder_, 16);
         FLAC__stream_encoder_set_sample_rate(encoder_, 44100);
-        FLAC__stream_encoder_set_compression_level(encoder_, level_);
-        FLAC__stream_encoder_set_verify(encoder_, true);
+        FLAC__stream_encoder_set_compression_level(encoder_, settings_.level);
+        FLAC__stream_encoder_set_verify(encoder_, settings_.verify);
         if (r.fields) {
             FLAC__StreamMetadata* comments =
                 FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
@@ -148,7 +166,7 @@ private:
         return rc;
     }
 
-    unsigned level_;
+    FlacSettings settings_;
     FLAC__StreamEncoder* encoder_ = nullptr;
     bool initialised_ = false;
     std::vector<FLAC__StreamMetadata*> metadata_;
@@ -160,13 +178,13 @@ const PluginDefinition& definition() {
     static const PluginDefinition def{"FLAC",
                                       [] {
                                           std::vector<SubformatSpec> list;
-                                          for (const char* name : kLevelNames)
-                                              list.push_back({name, {{".flac", true}}});
+                                          for (const auto* names : {kLevelNames, kUnverifiedNames})
+                                              for (int level = 0; level < kLevels; ++level)
+                                                  list.push_back({names[level], {{".flac", true}}});
                                           return list;
                                       },
                                       [](int i) -> std::unique_ptr<Encoder> {
-                                          return std::make_unique<FlacEncoder>(
-                                              static_cast<unsigned>(i));
+                                          return std::make_unique<FlacEncoder>(settingsOf(i));
                                       },
                                       {}};
     return def;
