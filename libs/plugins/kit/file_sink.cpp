@@ -30,7 +30,8 @@ bool FileSink::Write(const void* data, size_t size) {
     if (size && std::fwrite(data, 1, size, file_) != size)
         failed_ = true;
     position_ += static_cast<int64_t>(size);
-    if (position_ - writebackFrom_ >= kWritebackStep + static_cast<int64_t>(kBufferBytes))
+    if (!failed_ &&
+        position_ - writebackFrom_ >= kWritebackStep + static_cast<int64_t>(kBufferBytes))
         startWriteback();
     return !failed_;
 }

@@ -28,7 +28,7 @@ public:
 private:
     void startWriteback();
 
-    std::unique_ptr<char[]> buffer_; // declared first: stdio uses it until the file closes
+    std::unique_ptr<char[]> buffer_; // stdio's, kept for the next file
     FILE* file_ = nullptr;
     bool failed_ = false;
     int64_t position_ = 0;
