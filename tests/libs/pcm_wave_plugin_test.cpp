@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <optional>
 
 #include "encode/encode_fixtures.h"
 #include "encode/encoder_host.h"
