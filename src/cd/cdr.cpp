@@ -23,6 +23,12 @@ constexpr uint32_t kAttempts = 5;
 constexpr size_t kPostBatch = 4;
 constexpr size_t kSector = CDDA_SECTOR_BYTES;
 
+// Once the ring is full, the reader sleeps until this many of its blocks are free again and
+// then fills them in one go, rather than waking for every block the consumer returns.
+size_t refillBlocks(size_t ringBlocks) {
+    return std::max<size_t>(1, ringBlocks / 4);
+}
+
 uint64_t tickCount() {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
@@ -142,6 +148,7 @@ void CDR::freeBlocks() {
     }
     blocks_.clear();
     inUse_ = 0;
+    ringFull_ = false;
     ringPosition_ = 0;
 }
 
@@ -232,6 +239,7 @@ bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
     firstBlock_ = true;
     ringPosition_ = 0;
     inUse_ = 0;
+    ringFull_ = false;
     freeBlock_.Set();
     anchor_.reset();
     PrepareAudioRead();
@@ -248,7 +256,10 @@ void CDR::ReleaseBlock(CDRDATA* block) {
     std::lock_guard guard(lock_);
     if (inUse_ > 0) // a failed block is released by the reader and may come back once more
         --inUse_;
-    freeBlock_.Set();
+    if (ringFull_ && (stop_ || blocks_.size() - inUse_ >= refillBlocks(blocks_.size()))) {
+        ringFull_ = false;
+        freeBlock_.Set();
+    }
 }
 
 bool CDR::StopReading() {
@@ -273,10 +284,10 @@ void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
     // Filled blocks are posted a few at a time, so a consumer that keeps up is woken once
     // per batch rather than once per block; they are posted at once whenever the reader
     // would otherwise wait for a free block, and at the end.
-    std::vector<CDRDATA*> pending;
+    std::vector<VxMessage> pending;
+    pending.reserve(kPostBatch);
     auto post = [&] {
-        for (CDRDATA* filled : pending)
-            VxPostThreadMessage(consumer, messageId, reinterpret_cast<uintptr_t>(filled), 0);
+        VxPostThreadMessages(consumer, pending.data(), uint32_t(pending.size()));
         pending.clear();
     };
     while (!stop_) {
@@ -289,13 +300,15 @@ void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
         {
             std::lock_guard guard(lock_);
             ++inUse_;
-            if (inUse_ >= blocks_.size())
+            if (inUse_ >= blocks_.size()) {
                 freeBlock_.ResetEvent();
+                ringFull_ = true;
+            }
         }
         block->failed = !readBlock(*block);
         if (stop_)
             break;
-        pending.push_back(block);
+        pending.push_back(VxMessage{messageId, reinterpret_cast<uintptr_t>(block), 0});
         if (block->last || block->failed || pending.size() >= kPostBatch) {
             post();
             if (block->last || block->failed)

@@ -75,7 +75,8 @@ public:
     int ReadAudio(uint32_t start, uint32_t count, void* buffer);
 
     // Block reader, in calling order. The consumer calls StartReading on the thread that
-    // receives the blocks.
+    // receives the blocks, and releases each block before it waits for the next: a reader
+    // that found the ring full goes on once a quarter of it is free again.
     bool StartBuffers(uint32_t ringBytes, uint32_t sectorsPerRead, ReadMode mode);
     bool StartReading(uint32_t start, uint32_t length, uint32_t messageId = kBlockMessage);
     void ReleaseBlock(CDRDATA* block);
@@ -106,6 +107,7 @@ private:
     uint32_t ringPosition_ = 0;
     std::vector<CDRDATA*> blocks_;
     uint32_t inUse_ = 0;
+    bool ringFull_ = false; // the reader found no free block and waits for a refill
     CEvent freeBlock_{CEvent::Reset::Manual, true};
     uint32_t sectorsPerRead_ = 0;
     ReadMode readMode_ = ReadMode::Normal;

@@ -1,16 +1,13 @@
-// Open, compress and close of the system-codec encoder: libavcodec behind a CWaveWriter
-// that writes a temporary file, renamed over the output name only when the encode ends well.
+// Open, compress and close of the system-codec encoder: libavcodec (in the FFmpeg module)
+// behind a CWaveWriter that writes a temporary file, renamed over the output name only when
+// the encode ends well.
 
 #include <QFile>
 #include <cstring>
 #include <memory>
 #include <new>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
-#include "encode/av_audio_encoder.h"
+#include "encode/ffmpeg_audio_encoder.h"
 #include "encode/system_codecs.h"
 #include "encode/wave_writer.h"
 #include "naming/path_helpers.h"
@@ -24,15 +21,15 @@ struct AcmEncoder {
     SafeFile output; // declared first: the writer closes before the file is discarded
     std::unique_ptr<CWaveWriter> writer;
     QString outputName;
-    AvAudioEncoder encoder;
+    FfmpegAudioEncoder encoder;
     bool opened = false;
     bool writeFailed = false; // the writer closes itself on failure and would not say so again
     std::unique_ptr<uint8_t[]> source;
     uint32_t waiting = 0; // bytes in the source buffer
 
-    int writePacket(AVPacket* p) {
+    int writePacket(const uint8_t* data, size_t size) {
         try {
-            writer->WriteData(p->data, static_cast<unsigned>(p->size));
+            writer->WriteData(data, static_cast<unsigned>(size));
             return ACD_OK;
         } catch (const XWaveWriter&) {
             writeFailed = true;
@@ -41,8 +38,9 @@ struct AcmEncoder {
     }
 
     int convert(uint32_t bytes) {
-        const int rc = encoder.Write(reinterpret_cast<const int16_t*>(source.get()), bytes / 4,
-                                     [this](AVPacket* p) { return writePacket(p); });
+        const int rc = encoder.Write(
+            reinterpret_cast<const int16_t*>(source.get()), bytes / 4,
+            [this](const uint8_t* data, size_t size) { return writePacket(data, size); });
         // A partial frame stays for the next block.
         const uint32_t used = bytes / 4 * 4;
         std::memmove(source.get(), source.get() + used, bytes - used);
@@ -86,12 +84,8 @@ int SystemCodecs::Open(const QString& basePath, EncoderHandle* handle) {
     const auto setup = SetupForFormat(format);
     if (!setup)
         return ACD_ENCODER_ERROR;
-    AvAudioSettings settings;
-    settings.bitRate = setup->bitRate;
-    settings.sampleRate = setup->sampleRate;
-    settings.channels = setup->channels;
-    if (const int rc = acm->encoder.Open(
-            avcodec_find_encoder(static_cast<AVCodecID>(setup->codecId)), settings);
+    if (const int rc =
+            acm->encoder.Open(setup->codecId, setup->sampleRate, setup->channels, setup->bitRate);
         rc != ACD_OK)
         return rc;
     acm->source.reset(new (std::nothrow) uint8_t[kAcmSourceBlockSize]);
@@ -128,7 +122,8 @@ int SystemCodecs::Close(bool finish, QString* outputName, EncoderHandle handle) 
     if (finish && acm->opened) {
         rc = acm->convert(acm->waiting);
         if (rc == ACD_OK)
-            rc = acm->encoder.Flush([&](AVPacket* p) { return acm->writePacket(p); });
+            rc = acm->encoder.Flush(
+                [&](const uint8_t* data, size_t size) { return acm->writePacket(data, size); });
         if (rc == ACD_OK) {
             try {
                 acm->writer->Close();

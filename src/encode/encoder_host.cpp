@@ -9,12 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include "encode/silence_filter.h"
 #include "encode/system_codecs.h"
+#include "platform/ffmpeg_encoder_names.h"
 #include "platform/folders.h"
 
 namespace vx {
@@ -102,7 +99,7 @@ EncoderHost::EncoderHost() = default;
 EncoderHost::~EncoderHost() = default;
 
 bool EncoderHost::ProbeWmaAvailable() {
-    return avcodec_find_encoder_by_name("wmav2") != nullptr;
+    return FfmpegHasEncoder("wmav2");
 }
 
 void EncoderHost::LoadEncoderPlugins() {

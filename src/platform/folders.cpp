@@ -78,6 +78,13 @@ std::string UserDataFolder() {
     return base + "Quillbent/Vexcord 6/";
 }
 
+std::string UserCacheFolder() {
+    std::string base = envFolder("XDG_CACHE_HOME");
+    if (base.empty())
+        base = HomeFolder() + ".cache/";
+    return base + "Quillbent/Vexcord 6/";
+}
+
 std::string UserMusicFolder() {
     if (std::string m = xdgMusicDir(); !m.empty())
         return m;

@@ -17,6 +17,10 @@ std::string UserConfigFolder();
 // $XDG_DATA_HOME/Quillbent/Vexcord 6/ (default ~/.local/share/...): the local CD database.
 std::string UserDataFolder();
 
+// $XDG_CACHE_HOME/Quillbent/Vexcord 6/ (default ~/.cache/...): what can be made again at any
+// time and is kept only to save the work.
+std::string UserCacheFolder();
+
 // The user's music folder ($XDG_MUSIC_DIR from user-dirs.dirs, else ~/Music/).
 std::string UserMusicFolder();
 

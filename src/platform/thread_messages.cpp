@@ -51,6 +51,12 @@ Queue& ownQueue() {
     return *self.queue;
 }
 
+std::shared_ptr<Queue> queueOf(uint32_t threadId) {
+    std::lock_guard lock(registry().mutex);
+    auto it = registry().queues.find(threadId);
+    return it == registry().queues.end() ? nullptr : it->second;
+}
+
 int deliver(Queue& q, std::unique_lock<std::mutex>& lock, VxMessage* out) {
     *out = q.messages.front();
     q.messages.pop_front();
@@ -71,22 +77,23 @@ void VxEnsureMessageQueue(void) {
 }
 
 int VxPostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    std::shared_ptr<Queue> q;
-    {
-        std::lock_guard lock(registry().mutex);
-        auto it = registry().queues.find(threadId);
-        if (it == registry().queues.end())
-            return 0;
-        q = it->second;
-    }
+    const VxMessage m{message, wParam, lParam};
+    return VxPostThreadMessages(threadId, &m, 1) == 1 ? 1 : 0;
+}
+
+uint32_t VxPostThreadMessages(uint32_t threadId, const VxMessage* messages, uint32_t count) {
+    std::shared_ptr<Queue> q = queueOf(threadId);
+    if (!q || !messages)
+        return 0;
+    uint32_t queued = 0;
     {
         std::lock_guard lock(q->mutex);
-        if (q->messages.size() >= VX_QUEUE_LIMIT)
-            return 0;
-        q->messages.push_back(VxMessage{message, wParam, lParam});
+        while (queued < count && q->messages.size() < VX_QUEUE_LIMIT)
+            q->messages.push_back(messages[queued++]);
     }
-    q->ready.notify_one();
-    return 1;
+    if (queued)
+        q->ready.notify_one();
+    return queued;
 }
 
 int VxGetMessage(VxMessage* out) {

@@ -34,6 +34,11 @@ VX_EXPORT void VxEnsureMessageQueue(void);
 VX_EXPORT int VxPostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
                                   intptr_t lParam);
 
+// Queues several messages in order with one wake-up of the receiver. Returns how many were
+// queued: all of them, or fewer when the queue fills (0 when the thread has no queue).
+VX_EXPORT uint32_t VxPostThreadMessages(uint32_t threadId, const VxMessage* messages,
+                                        uint32_t count);
+
 // Waits for the next message. Returns 0 when it is the quit message, 1 otherwise.
 VX_EXPORT int VxGetMessage(VxMessage* out);
 

@@ -73,6 +73,31 @@ TEST_F(RipCli, SameSamplesAsCdParanoia) {
     EXPECT_TRUE(WavData(out + "02.wav") == WavData(ref));
 }
 
+// Only the encoders that work through FFmpeg load it; the dynamic loader's own report says
+// which libraries a run loaded.
+TEST_F(RipCli, FfmpegIsLoadedOnlyByTheEncodersThatUseIt) {
+    ASSERT_EQ(rip({"--tracks", "1"}).exitCode, 0); // the first run learns FFmpeg's encoders
+    const struct {
+        const char* encoder;
+        bool loadsFfmpeg;
+    } cases[] = {{"wav", false}, {"mp3", false}, {"flac", false}, {"mp4", true}};
+    for (const auto& c : cases) {
+        out = MakeTempFolder("ffmpeg");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_DEBUG", "files");
+        p.setProcessEnvironment(env);
+        p.start(CliPath(), {"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", c.encoder,
+                            "--tracks", "1", "--no-freedb", "--no-cdtext", "--json"});
+        ASSERT_TRUE(p.waitForFinished(120000)) << c.encoder;
+        ASSERT_EQ(p.exitCode(), 0) << c.encoder;
+        EXPECT_EQ(FilesBelow(out).size(), 1) << c.encoder;
+        const QByteArray loaderReport = p.readAllStandardError();
+        EXPECT_TRUE(loaderReport.contains("xa_pcmwav.so")) << "the report lists what loaded";
+        EXPECT_EQ(loaderReport.contains("libavcodec"), c.loadsFfmpeg) << c.encoder;
+    }
+}
+
 // What each DSP option does, measured on the ripped samples of track 1.
 TEST_F(RipCli, DspOptionsThroughARealRip) {
     const QByteArray src = TrackAudio(disc, 0);

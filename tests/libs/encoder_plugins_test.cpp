@@ -298,13 +298,16 @@ TEST(Tags, ABlockGoesInFrontOfTheMp3Audio) {
 }
 
 TEST(Outputs, AnOlderFileSurvivesAnAbandonedEncodeAndAFinishedOneTakesItsMode) {
-    // One plug-in of each way of writing: the shared sink, FFmpeg, libFLAC and libopusenc
-    // opening the temporary file by name.
+    // One plug-in of each way of writing: the shared sink (MP3, CD-format WAV), FFmpeg,
+    // libFLAC and libopusenc opening the temporary file by name.
     const struct {
         const char* stem;
         const char* extension;
-    } cases[] = {
-        {"xa_mp3", ".mp3"}, {"xa_pcmwav", ".wav"}, {"xa_flacenc", ".flac"}, {"xa_opus", ".opus"}};
+    } cases[] = {{"xa_mp3", ".mp3"},
+                 {"xa_pcmwav", ".wav"},
+                 {"xa_aifffile", ".aiff"},
+                 {"xa_flacenc", ".flac"},
+                 {"xa_opus", ".opus"}};
     const QByteArray older = "an older file under the same name";
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     const auto bytes = static_cast<uint32_t>(44100 * 4);

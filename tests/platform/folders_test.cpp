@@ -12,6 +12,7 @@ TEST(Folders, FollowTheXdgVariables) {
     EXPECT_EQ(vx::HomeFolder(), home);
     EXPECT_EQ(vx::UserConfigFolder(), home + ".config/Quillbent/");
     EXPECT_EQ(vx::UserDataFolder(), home + ".local/share/Quillbent/Vexcord 6/");
+    EXPECT_EQ(vx::UserCacheFolder(), home + ".cache/Quillbent/Vexcord 6/");
 }
 
 TEST(Folders, MusicFolderFromUserDirsOrDefault) {

@@ -70,6 +70,32 @@ TEST(ThreadMessages, FullQueueRefusesFurtherPosts) {
     }).join();
 }
 
+TEST(ThreadMessages, ABatchArrivesInOrderAndStopsWhereTheQueueIsFull) {
+    std::thread([] {
+        VxEnsureMessageQueue();
+        const uint32_t self = VxGetCurrentThreadId();
+        for (unsigned i = 0; i < VX_QUEUE_LIMIT - 2; ++i)
+            ASSERT_EQ(VxPostThreadMessage(self, VX_WM_APP, 0, 0), 1);
+        const VxMessage batch[] = {
+            {VX_WM_APP + 1, 10, -1}, {VX_WM_APP + 2, 11, -2}, {VX_WM_APP + 3, 12, -3}};
+        EXPECT_EQ(VxPostThreadMessages(self, batch, 3), 2u);
+        VxMessage m{};
+        for (unsigned i = 0; i < VX_QUEUE_LIMIT - 2; ++i)
+            ASSERT_EQ(VxGetMessage(&m), 1);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(VxGetMessage(&m), 1);
+            EXPECT_EQ(m.message, batch[i].message);
+            EXPECT_EQ(m.wParam, batch[i].wParam);
+            EXPECT_EQ(m.lParam, batch[i].lParam);
+        }
+        EXPECT_EQ(VxPeekMessage(&m, 0), 0) << "the third did not fit";
+    }).join();
+    uint32_t gone = 0;
+    std::thread([&] { gone = VxGetCurrentThreadId(); }).join();
+    const VxMessage one{VX_WM_APP, 0, 0};
+    EXPECT_EQ(VxPostThreadMessages(gone, &one, 1), 0u);
+}
+
 TEST(ThreadMessages, QueueGoesAwayWithItsThread) {
     uint32_t id = 0;
     std::thread([&] {

@@ -21,6 +21,7 @@ void PrepareTestEnvironment() {
     setenv("HOME", h.constData(), 1);
     setenv("XDG_CONFIG_HOME", (h + ".config").constData(), 1);
     setenv("XDG_DATA_HOME", (h + ".local/share").constData(), 1);
+    setenv("XDG_CACHE_HOME", (h + ".cache").constData(), 1);
     setenv("XDG_RUNTIME_DIR", (h + "run").constData(), 1);
     unsetenv("XDG_MUSIC_DIR");
     QDir().mkpath(QString::fromUtf8(h + "run"));

@@ -1,8 +1,6 @@
 #include "ffmpeg_plugin.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
+#include "platform/ffmpeg_encoder_names.h"
 
 namespace vx::plugin {
 
@@ -29,7 +27,7 @@ PluginDefinition FfmpegPluginDefinition(const char* name, std::vector<FfmpegChoi
 }
 
 bool HasEncoder(const char* codec) {
-    return avcodec_find_encoder_by_name(codec) != nullptr;
+    return FfmpegHasEncoder(codec);
 }
 
 } // namespace vx::plugin

@@ -1,12 +1,14 @@
 #pragma once
 // Encodes 16-bit stereo 44.1 kHz frames with a libavcodec encoder into a libavformat
 // container, converting rate, channels and sample format on the way as the target asks.
+// The work is done by the FFmpeg module, loaded when the first writer opens.
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/ffmpeg_module_api.h"
 
 namespace vx::plugin {
 
@@ -21,8 +23,8 @@ struct FfmpegTarget {
 
 class FfmpegWriter {
 public:
-    FfmpegWriter();
-    ~FfmpegWriter();
+    FfmpegWriter() = default;
+    ~FfmpegWriter() { Close(); }
     FfmpegWriter(const FfmpegWriter&) = delete;
     FfmpegWriter& operator=(const FfmpegWriter&) = delete;
 
@@ -38,8 +40,8 @@ public:
     void Close();
 
 private:
-    struct State;
-    std::unique_ptr<State> s_;
+    const VxFfmpegApi* api_ = nullptr;
+    VxAvWriter* writer_ = nullptr;
 };
 
 } // namespace vx::plugin

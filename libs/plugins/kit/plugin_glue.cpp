@@ -118,6 +118,13 @@ int32_t Compress(const void* pcm, uint32_t byteCount, void* handle) {
             h->carried += left;
             return ACD_OK;
         }
+        if (h->carried == 0 && reinterpret_cast<uintptr_t>(in) % alignof(int16_t) == 0) {
+            // The usual case: whole frames straight from the caller's block, without a copy.
+            const size_t take = whole * 4;
+            std::memcpy(h->carry, in + take, left - take);
+            h->carried = left - take;
+            return h->encoder->Encode(reinterpret_cast<const int16_t*>(in), whole);
+        }
         h->frames.resize(whole * 2);
         auto* out = reinterpret_cast<uint8_t*>(h->frames.data());
         std::memcpy(out, h->carry, h->carried);

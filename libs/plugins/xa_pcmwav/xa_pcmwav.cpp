@@ -1,14 +1,15 @@
-// PCM WAV: CD format, and other rates, widths and mono through the resampler. The job appends its
-// own information block to WAV files, so no tags here.
+// PCM WAV: CD format written directly, and other rates, widths and mono through FFmpeg's
+// resampler. The job appends its own information block to WAV files, so no tags here.
 
+#include "cd_wave_encoder.h"
 #include "ffmpeg_plugin.h"
 
 namespace {
 
 using namespace vx::plugin;
 
-const PluginDefinition& definition() {
-    static const PluginDefinition def =
+PluginDefinition makeDefinition() {
+    PluginDefinition def =
         FfmpegPluginDefinition("PCM WAV",
                                {{"44.1 kHz 16-bit stereo (CD)", {"wav", "pcm_s16le", 0, 44100, 2}},
                                 {"44.1 kHz 16-bit mono", {"wav", "pcm_s16le", 0, 44100, 1}},
@@ -22,6 +23,18 @@ const PluginDefinition& definition() {
                                 {"22.05 kHz 16-bit mono", {"wav", "pcm_s16le", 0, 22050, 1}},
                                 {"11.025 kHz 8-bit mono", {"wav", "pcm_u8", 0, 11025, 1}}},
                                ".wav", true);
+    // The CD format is what rips write: the samples need no conversion at all.
+    auto throughFfmpeg = def.create;
+    def.create = [throughFfmpeg](int i) -> std::unique_ptr<Encoder> {
+        if (i == 0)
+            return std::make_unique<CdWaveEncoder>();
+        return throughFfmpeg(i);
+    };
+    return def;
+}
+
+const PluginDefinition& definition() {
+    static const PluginDefinition def = makeDefinition();
     return def;
 }
 

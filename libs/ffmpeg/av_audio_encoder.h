@@ -1,8 +1,8 @@
 #pragma once
 // A libavcodec audio encoder fed with 16-bit stereo 44.1 kHz frames: converts rate,
 // channels and sample format as the encoder needs, cuts the audio into the encoder's
-// frame size and hands every packet it produces to a sink. Shared by the system-codec
-// encoder and the plug-ins (a static library of its own, built position-independent).
+// frame size and hands every packet it produces to a sink: the system-codec encoder's
+// core and the container writer's.
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "encode/av_audio_encoder.h"
+#include "av_audio_encoder.h"
 
 #include <algorithm>
 #include <vector>

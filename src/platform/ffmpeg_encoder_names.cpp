@@ -1,0 +1,136 @@
+#include "platform/ffmpeg_encoder_names.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <sys/stat.h>
+#include <vector>
+
+#include "platform/ffmpeg_module.h"
+#include "platform/folders.h"
+#include "platform/safe_file.h"
+
+namespace vx {
+namespace {
+
+constexpr const char* kHeader = "Vexcord FFmpeg encoders 1";
+constexpr const char* kLoaderCache = "/etc/ld.so.cache";
+
+// Changes whenever the file is replaced or rewritten.
+std::optional<std::string> identity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    std::ostringstream out;
+    out << st.st_dev << ' ' << st.st_ino << ' ' << st.st_size << ' ' << st.st_mtim.tv_sec << ' '
+        << st.st_mtim.tv_nsec;
+    return out.str();
+}
+
+std::string librarySearchPath() {
+    const char* v = std::getenv("LD_LIBRARY_PATH");
+    return v ? v : "";
+}
+
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+} // namespace
+
+FfmpegEncoderNames::FfmpegEncoderNames(std::string listFile) : listFile_(std::move(listFile)) {}
+
+bool FfmpegEncoderNames::Has(const std::string& encoder) {
+    learn();
+    return names_.count(encoder) != 0;
+}
+
+FfmpegEncoderNames::Source FfmpegEncoderNames::From() {
+    learn();
+    return source_;
+}
+
+void FfmpegEncoderNames::learn() {
+    std::call_once(learnt_, [this] {
+        if (readKeptList())
+            source_ = Source::KeptList;
+        else
+            askModule();
+    });
+}
+
+bool FfmpegEncoderNames::readKeptList() {
+    std::ifstream in(listFile_);
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader)
+        return false;
+    if (!std::getline(in, line) || line != "path " + librarySearchPath())
+        return false;
+    bool moduleSeen = false;
+    std::set<std::string> names;
+    while (std::getline(in, line)) {
+        if (line.rfind("encoder ", 0) == 0) {
+            names.insert(line.substr(8));
+            continue;
+        }
+        // "file DEV INO SIZE SECONDS NANOSECONDS PATH"
+        if (line.rfind("file ", 0) != 0)
+            return false;
+        size_t at = 5;
+        for (int field = 0; field < 5 && at != std::string::npos; ++field)
+            at = line.find(' ', at + 1);
+        if (at == std::string::npos)
+            return false;
+        const std::string path = line.substr(at + 1);
+        if (identity(path) != line.substr(5, at - 5))
+            return false;
+        moduleSeen = moduleSeen || path == FfmpegModulePath();
+    }
+    if (!moduleSeen)
+        return false;
+    names_ = std::move(names);
+    return true;
+}
+
+void FfmpegEncoderNames::askModule() {
+    const VxFfmpegApi* api = FfmpegModule();
+    if (!api)
+        return;
+    api->ListEncoders(
+        [](void* names, const char* name) {
+            static_cast<std::set<std::string>*>(names)->insert(name);
+        },
+        &names_);
+    source_ = Source::Module;
+
+    const std::string searchPath = librarySearchPath();
+    if (searchPath.find('\n') != std::string::npos)
+        return;
+    const std::string module = FfmpegModulePath();
+    std::vector<std::string> files = {module, folderOf(module), api->EncoderLibraryPath(),
+                                      kLoaderCache};
+    std::string text = std::string(kHeader) + "\npath " + searchPath + '\n';
+    for (const std::string& file : files) {
+        const std::optional<std::string> id = identity(file);
+        // Without its own identity nothing would tell a changed libavcodec: keep no list.
+        if (!id && file != kLoaderCache)
+            return;
+        if (file.find('\n') != std::string::npos)
+            return;
+        if (id)
+            text += "file " + *id + ' ' + file + '\n';
+    }
+    for (const std::string& name : names_)
+        text += "encoder " + name + '\n';
+    // Only saves work later: a list that cannot be written is simply made again next time.
+    if (EnsureFolder(folderOf(listFile_)))
+        ReplaceFileContents(listFile_, text);
+}
+
+bool FfmpegHasEncoder(const std::string& encoder) {
+    static FfmpegEncoderNames names(UserCacheFolder() + "ffmpeg-encoders");
+    return names.Has(encoder);
+}
+
+} // namespace vx

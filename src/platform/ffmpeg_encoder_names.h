@@ -1,0 +1,40 @@
+#pragma once
+// Whether libavcodec has an encoder of a given name, answered at start-up without loading
+// FFmpeg. The names are kept in a file together with what they were learnt from: the
+// identity (device, inode, size, modification time) of the FFmpeg module, of its folder, of
+// the libavcodec it loaded and of the loader's library cache, and the library search path.
+// While all of these are as recorded, the kept names answer; otherwise the module is loaded
+// and asked, and the file is written again.
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace vx {
+
+class FfmpegEncoderNames {
+public:
+    enum class Source { Nothing, KeptList, Module };
+
+    // The names kept in listFile, for the module at FfmpegModulePath().
+    explicit FfmpegEncoderNames(std::string listFile);
+
+    bool Has(const std::string& encoder);
+    // Where the names came from; Nothing when the module could not be loaded either.
+    Source From();
+
+private:
+    void learn();
+    bool readKeptList();
+    void askModule();
+
+    std::string listFile_;
+    std::once_flag learnt_;
+    std::set<std::string> names_;
+    Source source_ = Source::Nothing;
+};
+
+// The process's answer, kept in the user's cache folder.
+bool FfmpegHasEncoder(const std::string& encoder);
+
+} // namespace vx
