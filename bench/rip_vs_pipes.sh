@@ -17,27 +17,30 @@ for tool in cd-paranoia flac lame opusenc bc; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 "$build/tools/make_bench_disc" "$work/disc.cue" "$minutes"
 cli="$build/bin/vexcord-cli"
-rip=("$cli" rip -d "$work/disc.cue" -t '<number>' --no-freedb --no-cdtext --quiet --mode "$mode")
 disc="$work/disc.cue"
+rip="'$cli' rip -d '$disc' -t '<number>' --no-freedb --no-cdtext --quiet --mode $mode"
 
 # name | ours | reference (shell text; OUT is a fresh output folder)
 cases=(
-  "WAV vs cd-paranoia -Z|${rip[*]} -o \$OUT -e wav|cd-paranoia -Z -d $disc -w 1- \$OUT/p.wav"
-  "WAV vs cp of the BIN|${rip[*]} -o \$OUT -e wav|cp $work/disc.bin \$OUT/copy.bin"
-  "FLAC -5 verified vs flac -5 -V|${rip[*]} -o \$OUT -e flac -s 'Level 5 (default)'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -V -s -f -o \$OUT/p.flac -"
-  "FLAC -5 no verify vs flac -5|${rip[*]} -o \$OUT -e flac -s 'No verify, level 5'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -s -f -o \$OUT/p.flac -"
-  "MP3 V2 vs lame -V2|${rip[*]} -o \$OUT -e mp3 -s 'VBR V2 (~190 kbit/s)'|cd-paranoia -Z -d $disc -w 1- - | lame --quiet -V2 - \$OUT/p.mp3"
-  "Opus 128 vs opusenc 128|${rip[*]} -o \$OUT -e opus -s '128 kbit/s'|cd-paranoia -Z -d $disc -w 1- - | opusenc --quiet --bitrate 128 - \$OUT/p.opus"
-  "read mode 3 vs cd-paranoia|${rip[*]} -o \$OUT -e wav --read-mode 3|cd-paranoia -d $disc -w 1- \$OUT/p.wav"
+  "WAV vs cd-paranoia -Z|$rip -o \$OUT -e wav|cd-paranoia -Z -d $disc -w 1- \$OUT/p.wav"
+  "WAV vs cp of the BIN|$rip -o \$OUT -e wav|cp $work/disc.bin \$OUT/copy.bin"
+  "FLAC -5 verified vs flac -5 -V|$rip -o \$OUT -e flac -s 'Level 5 (default)'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -V -s -f -o \$OUT/p.flac -"
+  "FLAC -5 no verify vs flac -5|$rip -o \$OUT -e flac -s 'No verify, level 5'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -s -f -o \$OUT/p.flac -"
+  "MP3 V2 vs lame -V2|$rip -o \$OUT -e mp3 -s 'VBR V2 (~190 kbit/s)'|cd-paranoia -Z -d $disc -w 1- - | lame --quiet -V2 - \$OUT/p.mp3"
+  "Opus 128 vs opusenc 128|$rip -o \$OUT -e opus -s '128 kbit/s'|cd-paranoia -Z -d $disc -w 1- - | opusenc --quiet --bitrate 128 - \$OUT/p.opus"
+  "read mode 3 vs cd-paranoia|$rip -o \$OUT -e wav --read-mode 3|cd-paranoia -d $disc -w 1- \$OUT/p.wav"
 )
 
 measure() { # file-prefix, shell text
   local out="$work/out"
   rm -rf "$out"
   mkdir -p "$out"
+  # Nobody waits for what the run before left unwritten (cd-paranoia, flac and cp write
+  # without syncing; we sync every finished file).
+  sync
   OUT=$out /usr/bin/time -f "%e %M" -o "$work/time" sh -c "OUT=$out; $2" >/dev/null 2>"$work/err" ||
     { cat "$work/err"; exit 1; }
   cat "$work/time" >>"$1"

@@ -189,7 +189,8 @@ void CopyJobCore::endUnreadTracks() {
 }
 
 std::unique_ptr<EncodeLane> CopyJobCore::makeLane(Output& out, EncodeLane::Finish finish) {
-    auto lane = std::make_unique<EncodeLane>(budget_, abort_, kStatusCancelled, std::move(finish));
+    auto lane = std::make_unique<EncodeLane>(workers_, budget_, abort_, kStatusCancelled,
+                                             std::move(finish));
     out.lane = lane.get();
     return lane;
 }

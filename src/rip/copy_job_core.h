@@ -30,6 +30,7 @@
 #include "rip/command_mailbox.h"
 #include "rip/copy_job_observer.h"
 #include "rip/encode_lane.h"
+#include "rip/lane_workers.h"
 #include "rip/queue_budget.h"
 #include "rip/rip_setup.h"
 #include "rip/track_events.h"
@@ -60,7 +61,7 @@ struct CopyJobEnvironment {
 
 inline constexpr uint32_t kRingBytes = 524288;
 // Enough for the reader to stay well ahead of the encoders on any drive.
-inline constexpr size_t kDefaultQueueBytes = 16u << 20;
+inline constexpr size_t kDefaultQueueBytes = 8u << 20;
 
 class CopyJobCore {
 public:
@@ -212,6 +213,7 @@ protected:
     // Set by a stop and when the job ends early: the reader and the lanes give up.
     std::atomic<bool> abort_{false};
     QueueBudget budget_;
+    LaneWorkers workers_;                           // outlives every lane
     std::vector<std::unique_ptr<TrackWork>> works_; // the selected tracks in disc order
     std::unique_ptr<EncodeLane> jobLane_;           // single file: one lane for every track
 

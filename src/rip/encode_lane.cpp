@@ -4,10 +4,10 @@
 
 namespace vx {
 
-EncodeLane::EncodeLane(QueueBudget& budget, const std::atomic<bool>& abort, uint32_t abortStatus,
-                       Finish finish)
+EncodeLane::EncodeLane(LaneWorkers& workers, QueueBudget& budget, const std::atomic<bool>& abort,
+                       uint32_t abortStatus, Finish finish)
     : budget_(budget), abort_(abort), abortStatus_(abortStatus), finish_(std::move(finish)) {
-    thread_ = std::thread([this] { run(); });
+    workers.Run([this] { run(); });
 }
 
 EncodeLane::~EncodeLane() {
@@ -54,8 +54,8 @@ void EncodeLane::Close() {
 }
 
 void EncodeLane::Join() {
-    if (thread_.joinable())
-        thread_.join();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return ended_; });
 }
 
 void EncodeLane::dropQueued(std::unique_lock<std::mutex>& lock) {
@@ -100,6 +100,10 @@ void EncodeLane::run() {
     dropQueued(lock);
     lock.unlock();
     finish_(status);
+    lock.lock();
+    ended_ = true;
+    // Join may wait here; nothing of this lane is touched after the notify.
+    changed_.notify_all();
 }
 
 uint32_t EncodeLane::Status() const {

@@ -1,7 +1,8 @@
 #pragma once
-// One output's encoder work on a thread of its own, run in the order it was queued, so
-// that the reader goes on reading while the encoder works. Queued audio counts against the
-// job's budget: a slow encoder holds the reader back, nothing is dropped or reordered.
+// One output's encoder work on a thread of its own (one of the job's LaneWorkers), run in
+// the order it was queued, so that the reader goes on reading while the encoder works. Queued audio
+// counts against the job's budget: a slow encoder holds the reader back, nothing is dropped or
+// reordered.
 
 #include <atomic>
 #include <condition_variable>
@@ -9,8 +10,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 
+#include "rip/lane_workers.h"
 #include "rip/queue_budget.h"
 
 namespace vx {
@@ -23,9 +24,9 @@ public:
     // abortStatus when the job was aborted first.
     using Finish = std::function<void(uint32_t status)>;
 
-    EncodeLane(QueueBudget& budget, const std::atomic<bool>& abort, uint32_t abortStatus,
-               Finish finish);
-    // Closes the lane and waits for its thread.
+    EncodeLane(LaneWorkers& workers, QueueBudget& budget, const std::atomic<bool>& abort,
+               uint32_t abortStatus, Finish finish);
+    // Closes the lane and waits until its work has ended.
     ~EncodeLane();
     EncodeLane(const EncodeLane&) = delete;
     EncodeLane& operator=(const EncodeLane&) = delete;
@@ -37,6 +38,7 @@ public:
     void Fail(uint32_t status);
     // No more work: the lane runs what is queued, then Finish, and ends.
     void Close();
+    // Waits until the work has ended and Finish has run.
     void Join();
     // Once the lane takes no more work: the status it ended with (0 before that).
     uint32_t Status() const;
@@ -60,7 +62,7 @@ private:
     bool closed_ = false;
     bool refusing_ = false; // failed or aborted: no more work taken
     uint32_t status_ = 0;
-    std::thread thread_;
+    bool ended_ = false;
 };
 
 } // namespace vx

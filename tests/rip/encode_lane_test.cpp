@@ -34,11 +34,13 @@ struct Recorder {
 // A slow encoder holds the pusher back to the budget; every block arrives, in order, with
 // the bytes it was pushed with.
 TEST(EncodeLane, SlowWorkHoldsThePusherBackAndKeepsEveryBlockInOrder) {
+    LaneWorkers workers;
     QueueBudget budget(4 * kBlock);
     std::atomic<bool> abort{false};
     Recorder rec;
     std::atomic<size_t> corrupt{0};
-    EncodeLane lane(budget, abort, kAborted, [&](uint32_t s) { rec.finishes.push_back(s); });
+    EncodeLane lane(workers, budget, abort, kAborted,
+                    [&](uint32_t s) { rec.finishes.push_back(s); });
     size_t mostAhead = 0;
     const int blocks = 120;
     for (int i = 0; i < blocks; ++i) {
@@ -85,11 +87,13 @@ TEST(EncodeLane, TheFirstFailureEndsTheWork) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        LaneWorkers workers;
         QueueBudget budget(1 << 20);
         std::atomic<bool> abort{false};
         Recorder rec;
         std::atomic<bool> release{false};
-        EncodeLane lane(budget, abort, kAborted, [&](uint32_t s) { rec.finishes.push_back(s); });
+        EncodeLane lane(workers, budget, abort, kAborted,
+                        [&](uint32_t s) { rec.finishes.push_back(s); });
         // Held until everything is queued, so the failure meets a full queue.
         lane.Push([&] {
             while (!release.load())
@@ -122,10 +126,12 @@ TEST(EncodeLane, TheFirstFailureEndsTheWork) {
 // An abort with a full queue: the pusher waiting for room gives up, the queued work never
 // runs, the budget is given back, and the lane ends with the abort status at once.
 TEST(EncodeLane, AnAbortWithAFullQueueDropsTheQueuedWork) {
+    LaneWorkers workers;
     QueueBudget budget(4 * kBlock);
     std::atomic<bool> abort{false};
     Recorder rec;
-    EncodeLane lane(budget, abort, kAborted, [&](uint32_t s) { rec.finishes.push_back(s); });
+    EncodeLane lane(workers, budget, abort, kAborted,
+                    [&](uint32_t s) { rec.finishes.push_back(s); });
     std::atomic<int> pushed{0};
     std::atomic<bool> refused{false};
     std::thread pusher([&] {
@@ -155,6 +161,36 @@ TEST(EncodeLane, AnAbortWithAFullQueueDropsTheQueuedWork) {
     EXPECT_EQ(rec.finishes, std::vector<uint32_t>{kAborted});
     std::atomic<bool> no{false};
     EXPECT_TRUE(budget.Acquire(4 * kBlock, no));
+}
+
+} // namespace
+
+namespace {
+
+// Work that waits for later work still gets a thread; work after work reuses one.
+TEST(LaneWorkers, WorkNeverWaitsForAThreadAndThreadsAreReused) {
+    vx::LaneWorkers workers;
+    std::atomic<bool> second{false};
+    std::atomic<bool> firstDone{false};
+    workers.Run([&] {
+        while (!second.load())
+            std::this_thread::sleep_for(1ms);
+        firstDone = true;
+    });
+    workers.Run([&] { second = true; });
+    for (int i = 0; i < 2000 && !firstDone.load(); ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(firstDone.load());
+    const size_t threads = workers.Threads();
+    EXPECT_EQ(threads, 2u);
+    for (int i = 0; i < 5; ++i) {
+        std::atomic<bool> done{false};
+        workers.Run([&] { done = true; });
+        while (!done.load())
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(2ms); // back to waiting
+    }
+    EXPECT_EQ(workers.Threads(), threads);
 }
 
 } // namespace
