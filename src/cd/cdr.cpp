@@ -72,9 +72,43 @@ CDR::CDR(std::shared_ptr<CdLibrary> library, CDDA_DEVICE* device, int index)
     : library_(std::move(library)), device_(device), index_(index) {}
 
 CDR::~CDR() {
-    if (reader_.joinable())
+    if (reading())
         StopReading();
+    endRecovery();
     freeBlocks();
+    if (reader_.joinable()) {
+        {
+            std::lock_guard guard(readerMutex_);
+            readerEnding_ = true;
+        }
+        readerWake_.notify_all();
+        reader_.join();
+    }
+}
+
+bool CDR::reading() const {
+    std::lock_guard guard(readerMutex_);
+    return readingActive_;
+}
+
+// One thread reads for every reading of this drive: the error recovery's memory then
+// stays in one malloc arena instead of piling up in a new one per track.
+void CDR::readerThread() {
+    raiseThreadPriority();
+    std::unique_lock guard(readerMutex_);
+    for (;;) {
+        readerWake_.wait(guard, [this] { return readingRequested_ || readerEnding_; });
+        if (readerEnding_)
+            return;
+        readingRequested_ = false;
+        const uint32_t messageId = messageId_;
+        const uint32_t consumer = consumer_;
+        guard.unlock();
+        readerLoop(messageId, consumer);
+        guard.lock();
+        readingActive_ = false;
+        readerWake_.notify_all();
+    }
 }
 
 QString CDR::Name() const {
@@ -153,7 +187,7 @@ void CDR::freeBlocks() {
 }
 
 bool CDR::StartBuffers(uint32_t ringBytes, uint32_t sectorsPerRead, ReadMode mode) {
-    if (reader_.joinable() || sectorsPerRead == 0 || sectorsPerRead > 255)
+    if (reading() || sectorsPerRead == 0 || sectorsPerRead > 255)
         return false;
     freeBlocks();
     const uint32_t blockBytes = sectorsPerRead * uint32_t(kSector);
@@ -206,8 +240,16 @@ long CDR::recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long co
     return count;
 }
 
+void CDR::endRecovery() {
+    // The library may stay mapped after it is let go, and with it a session's caches.
+    if (recovery_ && session_.handle)
+        recovery_->CloseSession(session_.handle);
+    session_.handle = nullptr;
+    recovery_.reset();
+}
+
 bool CDR::startRecovery() {
-    recovery_.reset(); // the previous copy goes first
+    endRecovery(); // the previous copy goes first
     std::string error;
     recovery_ = SecReadLibrary::Load(library_->Folder(), &error);
     if (!recovery_) {
@@ -224,8 +266,7 @@ bool CDR::startRecovery() {
 }
 
 bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
-    if (reader_.joinable() || blocks_.empty() || length == 0 ||
-        uint64_t(start) + length > 0xFFFFFFFFull)
+    if (reading() || blocks_.empty() || length == 0 || uint64_t(start) + length > 0xFFFFFFFFull)
         return false;
     start_ = start;
     length_ = length;
@@ -245,8 +286,16 @@ bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
     PrepareAudioRead();
     stop_ = false;
     VxEnsureMessageQueue();
-    const uint32_t consumer = VxGetCurrentThreadId();
-    reader_ = std::thread([this, messageId, consumer] { readerLoop(messageId, consumer); });
+    {
+        std::lock_guard guard(readerMutex_);
+        messageId_ = messageId;
+        consumer_ = VxGetCurrentThreadId();
+        readingRequested_ = readingActive_ = true;
+    }
+    if (reader_.joinable())
+        readerWake_.notify_all();
+    else
+        reader_ = std::thread([this] { readerThread(); });
     return true;
 }
 
@@ -266,8 +315,10 @@ bool CDR::StopReading() {
     stop_ = true;
     for (CDRDATA* block : blocks_)
         ReleaseBlock(block);
-    if (reader_.joinable())
-        reader_.join();
+    {
+        std::unique_lock guard(readerMutex_);
+        readerWake_.wait(guard, [this] { return !readingActive_; });
+    }
     // Blocks posted but not yet taken would point into freed memory: drop them.
     VxMessage pending{};
     while (VxPeekMessage(&pending, 0) && pending.message >= VX_WM_APP &&
@@ -276,11 +327,11 @@ bool CDR::StopReading() {
         VxPeekMessage(&pending, 1);
     freeBlocks();
     anchor_.reset();
+    endRecovery();
     return true;
 }
 
 void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
-    raiseThreadPriority();
     // Filled blocks are posted a few at a time, so a consumer that keeps up is woken once
     // per batch rather than once per block; they are posted at once whenever the reader
     // would otherwise wait for a free block, and at the end.

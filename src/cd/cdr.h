@@ -4,8 +4,10 @@
 // block to the consumer's thread as a message (wParam = the CDRDATA pointer).
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +92,9 @@ public:
 
 private:
     std::atomic<uint64_t> readsIssued_{0};
+    void readerThread();
     void readerLoop(uint32_t messageId, uint32_t consumerThread);
+    bool reading() const;
     bool readBlock(CDRDATA& block);
     bool readNormal(uint32_t address, uint32_t n, uint8_t* to);
     bool readResync(uint32_t address, uint32_t n, CDRDATA& block);
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<AnchoredReads> startAnchoring();
     void freeBlocks();
     bool startRecovery();
+    void endRecovery();
     static long recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long count);
 
     std::shared_ptr<CdLibrary> library_;
@@ -116,7 +121,14 @@ private:
     uint32_t length_ = 0;
     uint32_t done_ = 0;
     uint64_t startTick_ = 0;
-    std::thread reader_;
+    std::thread reader_; // from the first reading to the end of the CDR
+    mutable std::mutex readerMutex_;
+    std::condition_variable readerWake_;
+    bool readingRequested_ = false;
+    bool readingActive_ = false; // from StartReading until the reader has let go
+    bool readerEnding_ = false;
+    uint32_t messageId_ = 0;
+    uint32_t consumer_ = 0;
     CLock lock_;
     std::atomic<bool> stop_{false};
 
