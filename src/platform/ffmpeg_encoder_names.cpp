@@ -1,12 +1,16 @@
 #include "platform/ffmpeg_encoder_names.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/child_process.h"
 #include "platform/ffmpeg_module.h"
 #include "platform/folders.h"
 #include "platform/safe_file.h"
@@ -55,6 +59,8 @@ void FfmpegEncoderNames::learn() {
     std::call_once(learnt_, [this] {
         if (readKeptList())
             source_ = Source::KeptList;
+        else if (askHelper() && readKeptList())
+            source_ = Source::Module;
         else
             askModule();
     });
@@ -93,10 +99,40 @@ bool FfmpegEncoderNames::readKeptList() {
     return true;
 }
 
-void FfmpegEncoderNames::askModule() {
-    const VxFfmpegApi* api = FfmpegModule();
-    if (!api)
-        return;
+// FFmpeg's libraries cannot be unloaded once loaded (some of them never let go), so a
+// process that only wants the names has a helper load them: a rip to WAV then never carries
+// FFmpeg's megabytes.
+bool FfmpegEncoderNames::askHelper() {
+    const std::string helper = ProgramFolder() + kFfmpegEncodersHelper;
+    if (::access(helper.c_str(), X_OK) != 0)
+        return false;
+    std::string error;
+    std::optional<ChildProcess> child = ChildProcess::Start({helper, listFile_}, error);
+    if (!child)
+        return false;
+    constexpr auto kStep = std::chrono::milliseconds(5);
+    constexpr auto kLongest = std::chrono::seconds(20);
+    for (auto waited = std::chrono::milliseconds(0); child->Running(); waited += kStep) {
+        if (waited >= kLongest) {
+            child->Terminate(0);
+            return false;
+        }
+        std::this_thread::sleep_for(kStep);
+    }
+    return child->ExitCode() == 0;
+}
+
+bool FfmpegEncoderNames::AskModuleHere() {
+    return askModule();
+}
+
+bool FfmpegEncoderNames::askModule() {
+    const BriefFfmpegModule brief;
+    const VxFfmpegApi* api = brief.Api();
+    if (!api) {
+        FfmpegModule(); // says once why FFmpeg is unavailable
+        return false;
+    }
     api->ListEncoders(
         [](void* names, const char* name) {
             static_cast<std::set<std::string>*>(names)->insert(name);
@@ -106,7 +142,7 @@ void FfmpegEncoderNames::askModule() {
 
     const std::string searchPath = librarySearchPath();
     if (searchPath.find('\n') != std::string::npos)
-        return;
+        return false;
     const std::string module = FfmpegModulePath();
     std::vector<std::string> files = {module, folderOf(module), api->EncoderLibraryPath(),
                                       kLoaderCache};
@@ -115,17 +151,16 @@ void FfmpegEncoderNames::askModule() {
         const std::optional<std::string> id = identity(file);
         // Without its own identity nothing would tell a changed libavcodec: keep no list.
         if (!id && file != kLoaderCache)
-            return;
+            return false;
         if (file.find('\n') != std::string::npos)
-            return;
+            return false;
         if (id)
             text += "file " + *id + ' ' + file + '\n';
     }
     for (const std::string& name : names_)
         text += "encoder " + name + '\n';
     // Only saves work later: a list that cannot be written is simply made again next time.
-    if (EnsureFolder(folderOf(listFile_)))
-        ReplaceFileContents(listFile_, text);
+    return EnsureFolder(folderOf(listFile_)) && ReplaceFileContents(listFile_, text);
 }
 
 bool FfmpegHasEncoder(const std::string& encoder) {

@@ -12,6 +12,9 @@
 
 namespace vx {
 
+// The helper program, in the program folder: vexcord-ffmpeg-encoders LIST-FILE.
+inline constexpr const char* kFfmpegEncodersHelper = "vexcord-ffmpeg-encoders";
+
 class FfmpegEncoderNames {
 public:
     enum class Source { Nothing, KeptList, Module };
@@ -21,12 +24,18 @@ public:
 
     bool Has(const std::string& encoder);
     // Where the names came from; Nothing when the module could not be loaded either.
+    // Module: asked now, by the helper program or, without it, in this process.
     Source From();
+
+    // The helper's work: asks the module in this process and keeps the list. False when
+    // the module could not be asked or the list not kept.
+    bool AskModuleHere();
 
 private:
     void learn();
     bool readKeptList();
-    void askModule();
+    bool askHelper();
+    bool askModule();
 
     std::string listFile_;
     std::once_flag learnt_;

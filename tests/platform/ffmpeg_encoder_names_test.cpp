@@ -5,10 +5,16 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "platform/child_process.h"
 #include "platform/ffmpeg_encoder_names.h"
+#include "platform/folders.h"
 #include "support/file_bytes.h"
 #include "support/temp_home.h"
 
@@ -134,6 +140,36 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"TheListIsCutShort", [](QStringList& l) { l = l.mid(0, 1); }},
         Change{"TheLibrarySearchPathChanged", [](QStringList&) {}, "/nowhere/lib"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+bool mapped(const char* library) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(library) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(FfmpegEncoderNames, TheHelperLearnsTheNamesSoThisProcessNeverLoadsFfmpeg) {
+    if (mapped("libavcodec"))
+        GTEST_SKIP() << "an earlier test in this process loaded FFmpeg";
+    const QString file = freshList();
+    EXPECT_FALSE(mapped("libavcodec")) << "FFmpeg cannot be unloaded: it must not come in";
+    FfmpegEncoderNames again(file.toStdString());
+    EXPECT_TRUE(again.Has("flac"));
+    EXPECT_EQ(again.From(), Source::KeptList);
+}
+
+TEST(FfmpegEncoderNames, TheHelperRefusesAnythingButOneListFile) {
+    const std::string helper = ProgramFolder() + kFfmpegEncodersHelper;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{helper}, std::vector<std::string>{helper, "a", "b"}}) {
+        std::string error;
+        std::optional<ChildProcess> child = ChildProcess::Start(args, error);
+        ASSERT_TRUE(child) << error;
+        EXPECT_EQ(child->Wait(), 2);
+    }
+}
 
 TEST(FfmpegEncoderNames, AListThatCannotBeKeptStillAnswers) {
     // Below a plain file: no folder can be made there.
