@@ -48,6 +48,8 @@ measure() { # file-prefix, shell text
 median() { sort -n | awk '{v[NR]=$1} END {print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 peak() { sort -n | tail -1; }
 
+# The first run of a fresh cache learns FFmpeg's encoders; people rip with a warm cache.
+"$cli" encoders >/dev/null
 echo "== $minutes minutes of audio, copy mode $mode, $runs runs each, alternating; $(nproc) cores"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 for i in $(seq "$runs"); do
