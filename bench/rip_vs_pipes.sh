@@ -26,6 +26,7 @@ rip="'$cli' rip -d '$disc' -t '<number>' --no-freedb --no-cdtext --quiet --mode 
 # name | ours | reference (shell text; OUT is a fresh output folder)
 cases=(
   "WAV vs cd-paranoia -Z|$rip -o \$OUT -e wav|cd-paranoia -Z -d $disc -w 1- \$OUT/p.wav"
+  "WAV vs cd-paranoia -Z + fsync|$rip -o \$OUT -e wav|cd-paranoia -Z -d $disc -w 1- \$OUT/p.wav && sync \$OUT/p.wav"
   "WAV vs cp of the BIN|$rip -o \$OUT -e wav|cp $work/disc.bin \$OUT/copy.bin"
   "FLAC -5 verified vs flac -5 -V|$rip -o \$OUT -e flac -s 'Level 5 (default)'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -V -s -f -o \$OUT/p.flac -"
   "FLAC -5 no verify vs flac -5|$rip -o \$OUT -e flac -s 'No verify, level 5'|cd-paranoia -Z -d $disc -w 1- - | flac -5 -s -f -o \$OUT/p.flac -"

@@ -28,7 +28,7 @@ CopyJobCore::CopyJobCore(std::unique_ptr<RipJob> job, CopyJobEnvironment env,
                          QString outputExtension)
     : job_(std::move(job)), disc_(job_->disc), save_(job_->save), env_(env),
       extension_(std::move(outputExtension)), stop_(std::make_shared<std::atomic<bool>>(false)),
-      budget_(env.queueBytes ? env.queueBytes : kDefaultQueueBytes) {
+      budget_(env.queueBytes ? env.queueBytes : DefaultQueueBytes(job_->save.readMode)) {
     const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
     tracksAtOnce_ = env.tracksAtOnce ? env.tracksAtOnce : std::max(2u, cores);
     if (save_.soundCard)

@@ -62,6 +62,13 @@ struct CopyJobEnvironment {
 inline constexpr uint32_t kRingBytes = 524288;
 // Enough for the reader to stay well ahead of the encoders on any drive.
 inline constexpr size_t kDefaultQueueBytes = 8u << 20;
+// The error recovery holds some 40 MB of its own, and a drive read with it is slower than
+// any encoder: a deep queue would only ever fill when ripping an image.
+inline constexpr size_t kRecoveringQueueBytes = 2u << 20;
+
+inline size_t DefaultQueueBytes(ReadMode mode) {
+    return mode >= ReadMode::AdvancedAudioResync ? kRecoveringQueueBytes : kDefaultQueueBytes;
+}
 
 class CopyJobCore {
 public:
