@@ -28,7 +28,8 @@ CopyJobCore::CopyJobCore(std::unique_ptr<RipJob> job, CopyJobEnvironment env,
                          QString outputExtension)
     : job_(std::move(job)), disc_(job_->disc), save_(job_->save), env_(env),
       extension_(std::move(outputExtension)), stop_(std::make_shared<std::atomic<bool>>(false)),
-      budget_(env.queueBytes ? env.queueBytes : DefaultQueueBytes(job_->save.readMode)) {
+      budget_(env.queueBytes ? env.queueBytes : DefaultQueueBytes(job_->save.readMode)),
+      pool_(budget_.Limit()) {
     const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
     tracksAtOnce_ = env.tracksAtOnce ? env.tracksAtOnce : std::max(2u, cores);
     if (save_.soundCard)
@@ -295,15 +296,16 @@ uint32_t CopyJobCore::sink(Output& out, const uint8_t* data, size_t bytes, bool 
         return kStatusOk;
     }
     // The block reader wants its block back: the lane gets a copy.
-    std::vector<uint8_t> piece(data, data + bytes);
+    std::vector<uint8_t> piece = pool_.Copy(data, bytes);
     if (out.scale)
         ScaleBlock(piece.data(), bytes / 2, out.gain);
     const bool strip = save_.stripSilence && filter;
     const bool queued = out.lane->Push(
-        [this, &out, strip, piece = std::move(piece)] {
+        [this, &out, strip, piece = std::move(piece)]() mutable {
             const int r = env_.encoders.CompressBlock(save_.encoderIndex, piece.data(),
                                                       static_cast<uint32_t>(piece.size()),
                                                       out.encoder, strip);
+            pool_.Give(std::move(piece));
             return StatusFromEncoderWrite(r);
         },
         bytes);

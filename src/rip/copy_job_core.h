@@ -27,6 +27,7 @@
 #include "encode/wave_writer.h"
 #include "metadata/tag_writer_choice.h"
 #include "platform/safe_file.h"
+#include "rip/block_pool.h"
 #include "rip/command_mailbox.h"
 #include "rip/copy_job_observer.h"
 #include "rip/encode_lane.h"
@@ -220,6 +221,7 @@ protected:
     // Set by a stop and when the job ends early: the reader and the lanes give up.
     std::atomic<bool> abort_{false};
     QueueBudget budget_;
+    BlockPool pool_;                                // the lanes' copies of the blocks
     LaneWorkers workers_;                           // outlives every lane
     std::vector<std::unique_ptr<TrackWork>> works_; // the selected tracks in disc order
     std::unique_ptr<EncodeLane> jobLane_;           // single file: one lane for every track

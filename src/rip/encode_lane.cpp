@@ -23,6 +23,7 @@ bool EncodeLane::Push(Task task, size_t audioBytes) {
     }
     if (audioBytes && !budget_.Acquire(audioBytes, abort_))
         return false;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (refusing_ || closed_) {
@@ -30,8 +31,13 @@ bool EncodeLane::Push(Task task, size_t audioBytes) {
             return false;
         }
         queue_.push_back({std::move(task), audioBytes});
+        queuedBytes_ += audioBytes;
+        // A lane that keeps up would otherwise be woken for every block.
+        wake =
+            waiting_ && (audioBytes == 0 || queuedBytes_ >= budget_.WakeBytes() || budget_.Tight());
     }
-    changed_.notify_one();
+    if (wake)
+        changed_.notify_one();
     return true;
 }
 
@@ -62,6 +68,7 @@ void EncodeLane::dropQueued(std::unique_lock<std::mutex>& lock) {
     refusing_ = true;
     std::deque<Item> dropped;
     dropped.swap(queue_);
+    queuedBytes_ = 0;
     lock.unlock();
     for (const Item& item : dropped)
         budget_.Release(item.bytes);
@@ -74,8 +81,14 @@ void EncodeLane::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // An abort is noticed within this time even while the reader queues nothing.
-        changed_.wait_for(lock, std::chrono::milliseconds(20),
-                          [&] { return !queue_.empty() || closed_ || abort_.load(); });
+        // Once awake the lane empties its queue; asleep, it is woken when enough audio waits,
+        // and the time also takes up whatever less has come.
+        if (queue_.empty() && !closed_ && !abort_.load()) {
+            waiting_ = true;
+            changed_.wait_for(lock, std::chrono::milliseconds(20),
+                              [&] { return wakeful() || closed_ || abort_.load(); });
+            waiting_ = false;
+        }
         if (queue_.empty() && closed_)
             break; // all done: an abort now changes nothing
         if (abort_.load()) {
@@ -86,6 +99,7 @@ void EncodeLane::run() {
             continue;
         Item item = std::move(queue_.front());
         queue_.pop_front();
+        queuedBytes_ -= item.bytes;
         lock.unlock();
         const uint32_t r = item.task();
         budget_.Release(item.bytes);
@@ -104,6 +118,12 @@ void EncodeLane::run() {
     ended_ = true;
     // Join may wait here; nothing of this lane is touched after the notify.
     changed_.notify_all();
+}
+
+bool EncodeLane::wakeful() const {
+    if (queue_.empty())
+        return false;
+    return queuedBytes_ >= budget_.WakeBytes() || budget_.Tight() || queue_.back().bytes == 0;
 }
 
 uint32_t EncodeLane::Status() const {

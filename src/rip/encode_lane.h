@@ -50,6 +50,7 @@ private:
     };
     void run();
     void dropQueued(std::unique_lock<std::mutex>& lock);
+    bool wakeful() const; // under mutex_
 
     QueueBudget& budget_;
     const std::atomic<bool>& abort_;
@@ -63,6 +64,8 @@ private:
     bool refusing_ = false; // failed or aborted: no more work taken
     uint32_t status_ = 0;
     bool ended_ = false;
+    bool waiting_ = false; // the lane sleeps until enough audio waits
+    size_t queuedBytes_ = 0;
 };
 
 } // namespace vx

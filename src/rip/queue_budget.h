@@ -2,9 +2,11 @@
 // The bytes of audio a job may hold between its reader and its encoders. The reader waits
 // for room, so a slow encoder slows the reading down instead of filling memory.
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace vx {
@@ -19,6 +21,10 @@ public:
     void Release(size_t bytes);
 
     size_t Limit() const { return limit_; }
+    // Queued audio worth waking an encoder for, so one that keeps up is not woken per block.
+    size_t WakeBytes() const { return std::max<size_t>(limit_ / 16, 1); }
+    // Half the budget or more is held: whoever waits for audio should take it now.
+    bool Tight() const;
     // The most that was ever held at once.
     size_t Peak() const;
 
@@ -27,6 +33,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable room_;
     size_t used_ = 0, peak_ = 0;
+    uint32_t waiting_ = 0;
 };
 
 } // namespace vx

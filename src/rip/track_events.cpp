@@ -19,7 +19,10 @@ void TrackEvents::record(Kind kind, Call call) {
         if (kind == Kind::Other)
             replaceableFrom_ = calls_.size();
     }
-    changed_.notify_all();
+    // Progress comes with every block; whoever shows it looks again within its own wait, so
+    // only the other calls are worth a wake-up.
+    if (kind == Kind::Other)
+        changed_.notify_all();
 }
 
 void TrackEvents::ShowStatusLine(const QString& text) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "rip/block_pool.h"
 #include "rip/encode_lane.h"
 
 namespace {
@@ -68,6 +70,67 @@ TEST(EncodeLane, SlowWorkHoldsThePusherBackAndKeepsEveryBlockInOrder) {
     EXPECT_LE(budget.Peak(), 4 * kBlock);
     // Queued plus the one being encoded: never more than the budget allows.
     EXPECT_LE(mostAhead, 5u);
+}
+
+// A lane asleep is woken only once enough audio waits; less than that must still be encoded
+// soon, while the reader goes on (a slow drive), and at once when the input ends.
+TEST(EncodeLane, AudioBelowTheWakeAmountIsStillEncodedWhileTheReaderWaits) {
+    LaneWorkers workers;
+    QueueBudget budget(64 * kBlock);
+    ASSERT_GT(budget.WakeBytes(), kBlock);
+    std::atomic<bool> abort{false};
+    Recorder rec;
+    EncodeLane lane(workers, budget, abort, kAborted, [](uint32_t) {});
+    std::this_thread::sleep_for(30ms); // the lane is asleep
+    ASSERT_TRUE(lane.Push(
+        [&rec] {
+            rec.add(1);
+            return 0u;
+        },
+        kBlock));
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (rec.count() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(rec.count(), 1u) << "a lone block waited for company";
+
+    std::this_thread::sleep_for(30ms);
+    ASSERT_TRUE(lane.Push(
+        [&rec] {
+            rec.add(2);
+            return 0u;
+        },
+        kBlock));
+    lane.Close();
+    lane.Join();
+    EXPECT_EQ(rec.ran, (std::vector<int>{1, 2}));
+    EXPECT_EQ(budget.Peak(), kBlock);
+}
+
+// The copies handed to the encoders: exact bytes, buffers used again, and no more kept than
+// allowed.
+TEST(BlockPool, CopiesAreExactAndBuffersComeBackUpToTheLimit) {
+    BlockPool pool(3 * kBlock);
+    std::vector<uint8_t> source(kBlock);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = uint8_t(i * 7);
+    std::vector<uint8_t> a = pool.Copy(source.data(), source.size());
+    EXPECT_EQ(a, source);
+    const uint8_t* reused = a.data();
+    pool.Give(std::move(a));
+    std::vector<uint8_t> b = pool.Copy(source.data(), 100);
+    EXPECT_EQ(b.data(), reused);
+    EXPECT_EQ(b, std::vector<uint8_t>(source.begin(), source.begin() + 100));
+
+    // Five buffers given back, room for three: the rest are freed.
+    std::vector<std::vector<uint8_t>> many;
+    for (int i = 0; i < 5; ++i)
+        many.push_back(pool.Copy(source.data(), source.size()));
+    for (auto& m : many)
+        pool.Give(std::move(m));
+    EXPECT_EQ(pool.KeptBytes(), 3 * kBlock);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pool.Copy(source.data(), source.size()), source);
+    EXPECT_EQ(pool.KeptBytes(), 0u);
 }
 
 // A failing step ends the work with its status: nothing after it runs, no more work is
