@@ -28,7 +28,10 @@
 
 namespace {
 
-// Paranoia reads at most this many sectors at a time (the host's transfer buffer holds 27).
+// Paranoia reads this many sectors at a time (the host's transfer buffer holds 27),
+// whatever the drive's own read size: the host anchors every read in the stream, so the
+// edges between reads are nothing to distrust. Asked for a drive's 12 at a time, paranoia
+// read every sector four times instead of three and held 10 MB more.
 constexpr long kMaxSectorsPerRead = 26;
 // How often a failing sector is retried before paranoia gives up on it.
 constexpr int kRetries = 20;
@@ -196,7 +199,7 @@ SECREAD_EXPORT void* fmp32(SECREAD_SESSION* host) {
     d.cdda_device_name = s->name;
     d.drive_model = s->name;
     d.bigendianp = 0;
-    d.nsectors = int(std::clamp<long>(long(host->sectorsPerRead), 1, kMaxSectorsPerRead));
+    d.nsectors = int(kMaxSectorsPerRead);
     d.errordest = CDDA_MESSAGE_FORGETIT;
     d.messagedest = CDDA_MESSAGE_FORGETIT;
     d.enable_cdda = noEnable;
