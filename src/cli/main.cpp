@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/cli_command.h"
+#include "platform/memory_tuning.h"
 #include "platform/process_signals.h"
 
 using namespace vx::cli;
@@ -24,6 +25,7 @@ void printUsage(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    vx::KeepLargeBlocksMapped();
     vx::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vexcord-cli"));

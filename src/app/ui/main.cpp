@@ -4,10 +4,11 @@
 #include "app/ui/main_form.h"
 #include "encode/encoder_host.h"
 #include "platform/folders.h"
-#include "platform/process_signals.h"
+#include "platform/memory_tuning.h"
 #include "platform/process_signals.h"
 
 int main(int argc, char** argv) {
+    vx::KeepLargeBlocksMapped();
     vx::IgnoreFileSizeLimitSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vexcord 6"));
