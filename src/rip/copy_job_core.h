@@ -63,7 +63,7 @@ struct CopyJobEnvironment {
 inline constexpr uint32_t kRingBytes = 524288;
 // Enough for the reader to stay well ahead of the encoders on any drive.
 inline constexpr size_t kDefaultQueueBytes = 8u << 20;
-// The error recovery holds some 40 MB of its own, and a drive read with it is slower than
+// The error recovery holds some 30 MB of its own, and a drive read with it is slower than
 // any encoder: a deep queue would only ever fill when ripping an image.
 inline constexpr size_t kRecoveringQueueBytes = 2u << 20;
 
