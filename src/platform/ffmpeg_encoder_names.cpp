@@ -1,10 +1,12 @@
 #include "platform/ffmpeg_encoder_names.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -67,36 +69,58 @@ void FfmpegEncoderNames::learn() {
 }
 
 bool FfmpegEncoderNames::readKeptList() {
-    std::ifstream in(listFile_);
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader)
+    std::ifstream in(listFile_, std::ios::binary);
+    std::string text(kMaxKeptListBytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    std::optional<std::set<std::string>> names =
+        ParseKeptEncoderList(text, FfmpegModulePath(), librarySearchPath());
+    if (!names)
         return false;
-    if (!std::getline(in, line) || line != "path " + librarySearchPath())
-        return false;
+    names_ = std::move(*names);
+    return true;
+}
+
+std::optional<std::set<std::string>> ParseKeptEncoderList(std::string_view text,
+                                                          const std::string& module,
+                                                          const std::string& searchPath) {
+    if (text.size() > kMaxKeptListBytes)
+        return std::nullopt;
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (lines.size() < 2 || lines[0] != kHeader || lines[1] != "path " + searchPath)
+        return std::nullopt;
     bool moduleSeen = false;
     std::set<std::string> names;
-    while (std::getline(in, line)) {
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
         if (line.rfind("encoder ", 0) == 0) {
-            names.insert(line.substr(8));
+            const std::string_view name = line.substr(8);
+            if (name.empty() || name.size() > kMaxEncoderNameBytes)
+                return std::nullopt;
+            names.emplace(name);
             continue;
         }
         // "file DEV INO SIZE SECONDS NANOSECONDS PATH"
         if (line.rfind("file ", 0) != 0)
-            return false;
+            return std::nullopt;
         size_t at = 5;
-        for (int field = 0; field < 5 && at != std::string::npos; ++field)
+        for (int field = 0; field < 5 && at != std::string_view::npos; ++field)
             at = line.find(' ', at + 1);
-        if (at == std::string::npos)
-            return false;
-        const std::string path = line.substr(at + 1);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        const std::string path(line.substr(at + 1));
         if (identity(path) != line.substr(5, at - 5))
-            return false;
-        moduleSeen = moduleSeen || path == FfmpegModulePath();
+            return std::nullopt;
+        moduleSeen = moduleSeen || path == module;
     }
     if (!moduleSeen)
-        return false;
-    names_ = std::move(names);
-    return true;
+        return std::nullopt;
+    return names;
 }
 
 // FFmpeg's libraries cannot be unloaded once loaded (some of them never let go), so a

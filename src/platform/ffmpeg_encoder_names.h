@@ -6,9 +6,12 @@
 // While all of these are as recorded, the kept names answer; otherwise the module is loaded
 // and asked, and the file is written again.
 
+#include <cstddef>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -42,6 +45,17 @@ private:
     std::set<std::string> names_;
     Source source_ = Source::Nothing;
 };
+
+// A kept list is a few kilobytes; anything much larger is not one.
+inline constexpr size_t kMaxKeptListBytes = 256 * 1024;
+inline constexpr size_t kMaxEncoderNameBytes = 64;
+
+// The names of a kept list (text), when it is whole and everything it was learnt from is as
+// it records: the module at module, the library search path searchPath, and the files it
+// names. Nothing otherwise.
+std::optional<std::set<std::string>> ParseKeptEncoderList(std::string_view text,
+                                                          const std::string& module,
+                                                          const std::string& searchPath);
 
 // The process's answer, kept in the user's cache folder.
 bool FfmpegHasEncoder(const std::string& encoder);

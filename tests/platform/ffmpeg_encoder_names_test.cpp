@@ -9,7 +9,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/child_process.h"
@@ -169,6 +171,47 @@ TEST(FfmpegEncoderNames, TheHelperRefusesAnythingButOneListFile) {
         ASSERT_TRUE(child) << error;
         EXPECT_EQ(child->Wait(), 2);
     }
+}
+
+// A list names "/" as its module here, which always exists; its identity is read afresh.
+std::string listNaming(const std::string& body) {
+    return std::string("Vexcord FFmpeg encoders 1\npath \n") + body;
+}
+
+std::string rootIdentityLine() {
+    struct stat st {};
+    EXPECT_EQ(::stat("/", &st), 0);
+    return "file " + std::to_string(st.st_dev) + ' ' + std::to_string(st.st_ino) + ' ' +
+           std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + ' ' +
+           std::to_string(st.st_mtim.tv_nsec) + " /\n";
+}
+
+TEST(FfmpegEncoderNames, OnlyAWholeListWithinItsBoundsIsBelieved) {
+    const std::string root = rootIdentityLine();
+    const auto parse = [](const std::string& text) { return ParseKeptEncoderList(text, "/", ""); };
+    ASSERT_TRUE(parse(listNaming(root + "encoder flac\n")));
+    EXPECT_EQ(*parse(listNaming(root + "encoder flac\nencoder aac\n")),
+              (std::set<std::string>{"aac", "flac"}));
+
+    struct Bad {
+        const char* why;
+        std::string text;
+    };
+    const std::vector<Bad> bad = {
+        {"empty", ""},
+        {"another header", "Vexcord FFmpeg encoders 2\npath \n" + root},
+        {"another search path", "Vexcord FFmpeg encoders 1\npath /x\n" + root},
+        {"no module named", listNaming("encoder flac\n")},
+        {"a file that changed", listNaming("file 1 2 3 4 5 /\nencoder flac\n")},
+        {"a file line cut short", listNaming(root + "file 1 2 /\n")},
+        {"an unknown line", listNaming(root + "something\n")},
+        {"an empty name", listNaming(root + "encoder \n")},
+        {"an overlong name", listNaming(root + "encoder " + std::string(65, 'a') + "\n")},
+        {"too large", listNaming(root + std::string(kMaxKeptListBytes, '\n'))},
+        {"a NUL in the header", std::string("Vexcord FFmpeg\0encoders 1\npath \n", 33) + root},
+    };
+    for (const Bad& b : bad)
+        EXPECT_FALSE(parse(b.text)) << b.why;
 }
 
 TEST(FfmpegEncoderNames, AListThatCannotBeKeptStillAnswers) {
