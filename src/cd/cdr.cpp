@@ -106,7 +106,7 @@ void CDR::readerThread() {
         guard.unlock();
         readerLoop(messageId, consumer);
         guard.lock();
-        readingActive_ = false;
+        loopRunning_ = false;
         readerWake_.notify_all();
     }
 }
@@ -290,7 +290,7 @@ bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
         std::lock_guard guard(readerMutex_);
         messageId_ = messageId;
         consumer_ = VxGetCurrentThreadId();
-        readingRequested_ = readingActive_ = true;
+        readingRequested_ = readingActive_ = loopRunning_ = true;
     }
     if (reader_.joinable())
         readerWake_.notify_all();
@@ -317,7 +317,8 @@ bool CDR::StopReading() {
         ReleaseBlock(block);
     {
         std::unique_lock guard(readerMutex_);
-        readerWake_.wait(guard, [this] { return !readingActive_; });
+        readerWake_.wait(guard, [this] { return !loopRunning_; });
+        readingActive_ = false;
     }
     // Blocks posted but not yet taken would point into freed memory: drop them.
     VxMessage pending{};

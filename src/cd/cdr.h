@@ -125,7 +125,8 @@ private:
     mutable std::mutex readerMutex_;
     std::condition_variable readerWake_;
     bool readingRequested_ = false;
-    bool readingActive_ = false; // from StartReading until the reader has let go
+    bool readingActive_ = false; // from StartReading to StopReading
+    bool loopRunning_ = false;   // the thread is in readerLoop (or about to be)
     bool readerEnding_ = false;
     uint32_t messageId_ = 0;
     uint32_t consumer_ = 0;
