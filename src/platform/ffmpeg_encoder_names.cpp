@@ -151,12 +151,10 @@ bool FfmpegEncoderNames::AskModuleHere() {
 }
 
 bool FfmpegEncoderNames::askModule() {
-    const BriefFfmpegModule brief;
-    const VxFfmpegApi* api = brief.Api();
-    if (!api) {
-        FfmpegModule(); // says once why FFmpeg is unavailable
+    // Says once why when FFmpeg is unavailable.
+    const VxFfmpegApi* api = FfmpegModule();
+    if (!api)
         return false;
-    }
     api->ListEncoders(
         [](void* names, const char* name) {
             static_cast<std::set<std::string>*>(names)->insert(name);

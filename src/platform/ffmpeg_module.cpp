@@ -16,7 +16,7 @@ struct Loaded {
     std::string error;
 };
 
-Loaded load(bool keep) {
+Loaded load() {
     Loaded l;
     l.library = RuntimeLibrary::Open(FfmpegModulePath(), &l.error);
     if (!l.library)
@@ -29,8 +29,7 @@ Loaded load(bool keep) {
         return l;
     }
     // Encoders, writers and their code stay in use wherever the module was first asked for.
-    if (keep)
-        l.library->KeepForProcessLife();
+    l.library->KeepForProcessLife();
     l.api = api;
     return l;
 }
@@ -45,7 +44,7 @@ const VxFfmpegApi* FfmpegModule(std::string* error) {
     static std::once_flag once;
     static Loaded loaded;
     std::call_once(once, [] {
-        loaded = load(true);
+        loaded = load();
         if (!loaded.api)
             std::fprintf(stderr,
                          "vexcord: %s; encoding through FFmpeg is unavailable (reinstalling the "
@@ -56,15 +55,5 @@ const VxFfmpegApi* FfmpegModule(std::string* error) {
         *error = loaded.error;
     return loaded.api;
 }
-
-BriefFfmpegModule::BriefFfmpegModule(std::string* error) {
-    Loaded l = load(false);
-    library_ = std::move(l.library);
-    api_ = l.api;
-    if (!api_ && error)
-        *error = l.error;
-}
-
-BriefFfmpegModule::~BriefFfmpegModule() = default;
 
 } // namespace vx

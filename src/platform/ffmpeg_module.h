@@ -3,7 +3,6 @@
 // first time something encodes through FFmpeg and kept until the process ends. One load
 // serves the program and every plug-in.
 
-#include <memory>
 #include <string>
 
 #include "platform/ffmpeg_module_api.h"
@@ -17,24 +16,5 @@ std::string FfmpegModulePath();
 // reason is also written once to standard error, as every encoder over FFmpeg is then
 // unavailable).
 const VxFfmpegApi* FfmpegModule(std::string* error = nullptr);
-
-class RuntimeLibrary;
-
-// The module loaded for a question or two and let go again: a process that never encodes
-// through FFmpeg does not carry FFmpeg's libraries through its work.
-class BriefFfmpegModule {
-public:
-    explicit BriefFfmpegModule(std::string* error = nullptr);
-    ~BriefFfmpegModule();
-    BriefFfmpegModule(const BriefFfmpegModule&) = delete;
-    BriefFfmpegModule& operator=(const BriefFfmpegModule&) = delete;
-
-    // Null when the module could not be loaded.
-    const VxFfmpegApi* Api() const { return api_; }
-
-private:
-    std::unique_ptr<RuntimeLibrary> library_;
-    const VxFfmpegApi* api_ = nullptr;
-};
 
 } // namespace vx
