@@ -21,7 +21,8 @@ set(VEXCORD_ABI_HEADERS
     cd/cdda_api.h
     cd/cdda_layout.h
     cd/secread_api.h
-    encode/acd_abi.h)
+    encode/acd_abi.h
+    convert/decoder_abi.h)
 
 # Every layer <layer> uses, directly or not, into <out>.
 function(vexcord_layer_closure layer out)
