@@ -244,26 +244,9 @@ bool chooseOutputFormat(const Flags& f, const TSettings& settings, const Encoder
         options.subformatIndex = 0;
     }
     if (options.windowsFormat) {
-        codecs.LoadAcmFormat(settings);
-        if (choice.startsWith(QLatin1String("system:"))) {
-            const QString wanted = choice.mid(7);
-            bool found = false;
-            for (const SystemCodecFormat& format : EnumerateSystemCodecFormats()) {
-                if ((format.tagName + QStringLiteral(": ") + format.formatName)
-                        .startsWith(wanted, Qt::CaseInsensitive)) {
-                    found = codecs.UseAcmFormat(format);
-                    break;
-                }
-            }
-            if (!found)
-                return fail(QStringLiteral("no system codec format starts with '%1' (see "
-                                           "'vexcord-cli encoders --system-formats')")
-                                .arg(wanted));
-        }
-        if (!codecs.IsAcmFormatChosen())
-            return fail(
-                QStringLiteral("no system codec format is chosen; give one with "
-                               "-e system:NAME (see 'vexcord-cli encoders --system-formats')"));
+        QString error;
+        if (!ChooseSystemCodecFormat(choice, settings, codecs, error))
+            return fail(error);
         codecs.GetAcmFormatNames(&options.encoderName, &options.subformatName);
         int containers = 0;
         extension = QString::fromUtf8(codecs.GetAcmFileFormat(&containers).extension);

@@ -3,6 +3,8 @@
 #include <QStringList>
 
 #include "encode/format_selection.h"
+#include "encode/system_codec_formats.h"
+#include "encode/system_codecs.h"
 
 namespace vx::cli {
 namespace {
@@ -42,6 +44,34 @@ std::optional<uint32_t> pick(const QStringList& names, const QString& text, cons
 std::optional<uint32_t> ChooseSubformat(const EncoderHost& host, uint32_t encoder,
                                         const QString& text, QString& error) {
     return pick(SubformatNames(host, encoder), text, "subformat", error);
+}
+
+bool ChooseSystemCodecFormat(const QString& choice, const TSettings& settings, SystemCodecs& codecs,
+                             QString& error) {
+    codecs.LoadAcmFormat(settings);
+    if (choice.startsWith(QLatin1String("system:"))) {
+        const QString wanted = choice.mid(7);
+        bool found = false;
+        for (const SystemCodecFormat& format : EnumerateSystemCodecFormats()) {
+            if ((format.tagName + QStringLiteral(": ") + format.formatName)
+                    .startsWith(wanted, Qt::CaseInsensitive)) {
+                found = codecs.UseAcmFormat(format);
+                break;
+            }
+        }
+        if (!found) {
+            error = QStringLiteral("no system codec format starts with '%1' (see "
+                                   "'vexcord-cli encoders --system-formats')")
+                        .arg(wanted);
+            return false;
+        }
+    }
+    if (!codecs.IsAcmFormatChosen()) {
+        error = QStringLiteral("no system codec format is chosen; give one with "
+                               "-e system:NAME (see 'vexcord-cli encoders --system-formats')");
+        return false;
+    }
+    return true;
 }
 
 } // namespace vx::cli

@@ -7,6 +7,11 @@
 
 #include "encode/encoder_host.h"
 
+namespace vx {
+class SystemCodecs;
+class TSettings;
+} // namespace vx
+
 namespace vx::cli {
 
 // The short id of a loaded plug-in ("mp3", "flac" …), empty when it has none.
@@ -18,5 +23,13 @@ std::optional<uint32_t> ChooseEncoder(const EncoderHost& host, const QString& te
 // The subformat index of that encoder the text names ("v2" finds "VBR V2 (…)").
 std::optional<uint32_t> ChooseSubformat(const EncoderHost& host, uint32_t encoder,
                                         const QString& text, QString& error);
+
+// The system codec format for "-e system" (the saved one) or "-e system:TEXT" (the first
+// format whose "codec: format" starts with TEXT), chosen into codecs; false with error set.
+bool ChooseSystemCodecFormat(const QString& choice, const TSettings& settings, SystemCodecs& codecs,
+                             QString& error);
+inline bool IsSystemCodecChoice(const QString& choice) {
+    return choice == QLatin1String("system") || choice.startsWith(QLatin1String("system:"));
+}
 
 } // namespace vx::cli

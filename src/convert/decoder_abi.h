@@ -21,12 +21,12 @@ extern "C" {
 #pragma pack(push, 1)
 
 typedef struct XaDecoderBlock {
-    const uint8_t* data; // 16-bit stereo 44.1 kHz PCM
-    uint32_t bytesLeft;  // unread bytes from data on; a consumer may lower it as it takes
-    VxHandle event;      // set by the consumer when it is done with the block
-    double progress;     // of the whole file, in percent
-    uint8_t stop;        // written by the consumer before it sets the event
-    VxHandle thread;     // the decoder's thread
+    uint8_t* data;      // 16-bit stereo 44.1 kHz PCM; the consumer may change it in place
+    uint32_t bytesLeft; // unread bytes from data on; a consumer may lower it as it takes
+    VxHandle event;     // set by the consumer when it is done with the block
+    double progress;    // of the whole file, in percent
+    uint8_t stop;       // written by the consumer before it sets the event
+    VxHandle thread;    // the decoder's thread
 } XaDecoderBlock;
 
 // A buffer of key/value pairs, each a zero-terminated text, the key first.

@@ -3,12 +3,11 @@
 #include <QFile>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
-#include <random>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "encode/private_copy.h"
 #include "encode/silence_filter.h"
 #include "encode/system_codecs.h"
 #include "platform/ffmpeg_encoder_names.h"
@@ -22,35 +21,6 @@ constexpr const char* kDisabledPrefix = "disabled_";
 
 std::string utf8Path(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-// Copies a file to a name that must not exist yet.
-bool copyExclusive(const std::string& from, const std::string& to) {
-    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    char buf[1 << 16];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = read(in, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0 || write(out, buf, static_cast<size_t>(n)) != n) {
-            ok = false;
-            break;
-        }
-    }
-    close(in);
-    if (close(out) != 0)
-        ok = false;
-    if (!ok)
-        unlink(to.c_str());
-    return ok;
 }
 
 } // namespace
@@ -302,22 +272,8 @@ bool EncoderHost::CreateEncoderInstance(ACDI& instance, uint32_t index,
                                         const std::string& copyFolder) {
     if (index >= names_.size())
         return false;
-    std::string folder = copyFolder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    std::random_device seed;
-    std::mt19937 draw(seed());
-    std::string copy;
-    struct stat st {};
-    do {
-        const uint32_t n = static_cast<uint32_t>(draw()) * static_cast<uint32_t>(draw()) *
-                               static_cast<uint32_t>(draw()) +
-                           static_cast<uint32_t>(draw());
-        char name[32];
-        std::snprintf(name, sizeof name, "tmp%08X%s", n, kLibrarySuffix);
-        copy = folder + name;
-    } while (lstat(copy.c_str(), &st) == 0);
-    if (!copyExclusive(folder_ + names_[index], copy))
+    const std::string copy = MakePrivateLibraryCopy(folder_ + names_[index], copyFolder);
+    if (copy.empty())
         return false;
     instance = ACDI{};
     instance.path = copy;

@@ -1,0 +1,173 @@
+#include "cli/conversion_terminal.h"
+
+#include <QJsonObject>
+#include <algorithm>
+#include <unistd.h>
+
+#include "cli/json_output.h"
+#include "cli/terminal_text.h"
+#include "naming/path_helpers.h"
+
+namespace vx::cli {
+namespace {
+
+QByteArray shown(const QString& text) {
+    return EscapeControlCharacters(text).toUtf8();
+}
+
+QString bar(double percent, int width) {
+    const int filled = std::clamp(static_cast<int>(percent * width / 100.0 + 0.5), 0, width);
+    return QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.'));
+}
+
+QString percentText(double percent) {
+    return QStringLiteral("%1%").arg(static_cast<int>(std::clamp(percent, 0.0, 100.0)), 3);
+}
+
+} // namespace
+
+ConversionTerminal::ConversionTerminal(Style style, FILE* out, int fileCount)
+    : style_(style), out_(out), tty_(isatty(fileno(out)) != 0), fileCount_(fileCount) {}
+
+QString ConversionTerminal::FinalLine(const ConversionSummary& s) {
+    QString line =
+        QStringLiteral("Done, %1 file(s) converted, %2 failed").arg(s.done).arg(s.failed);
+    if (s.cancelled)
+        line += QStringLiteral(", cancelled (%1 not converted)").arg(s.notConverted);
+    return line;
+}
+
+void ConversionTerminal::printLine(const QString& text) {
+    clearBars();
+    std::fprintf(out_, "%s\n", shown(text).constData());
+    drawBars();
+    std::fflush(out_);
+}
+
+void ConversionTerminal::clearBars() {
+    if (barsShown_ == 0)
+        return;
+    // Up to the first bar line, then clear to the end of the screen.
+    std::fprintf(out_, "\r\033[%dA\033[J", barsShown_);
+    barsShown_ = 0;
+}
+
+void ConversionTerminal::drawBars() {
+    if (style_ != Style::Text || !tty_)
+        return;
+    for (const auto& [index, r] : running_) {
+        std::fprintf(out_, "[%s] %s  %s\n", bar(r.percent, 20).toUtf8().constData(),
+                     percentText(r.percent).toUtf8().constData(),
+                     shown(ExtractFileNamePart(r.input, false)).constData());
+        ++barsShown_;
+    }
+    std::fprintf(out_, "total [%s] %s  %d of %d file(s)\n",
+                 bar(totalPercent(), 20).toUtf8().constData(),
+                 percentText(totalPercent()).toUtf8().constData(), finished_, fileCount_);
+    ++barsShown_;
+}
+
+double ConversionTerminal::totalPercent() const {
+    if (fileCount_ <= 0)
+        return 100;
+    double sum = finished_ * 100.0;
+    for (const auto& [index, r] : running_)
+        sum += r.percent;
+    return sum / fileCount_;
+}
+
+void ConversionTerminal::NamesChanged(int fileIndex, const QString& input, const QString& output,
+                                      bool deleteAndRename) {
+    Running& r = running_[fileIndex];
+    r.input = input;
+    r.output = deleteAndRename ? StripFileExtension(input) + GetFileExtension(output) : output;
+}
+
+void ConversionTerminal::FileStarted(int fileIndex) {
+    const Running& r = running_[fileIndex];
+    if (style_ == Style::Json) {
+        std::fprintf(out_, "%s\n",
+                     JsonLine({{"event", "started"},
+                               {"file", fileIndex},
+                               {"input", r.input},
+                               {"output", r.output}})
+                         .constData());
+        std::fflush(out_);
+    } else if (style_ == Style::Text && tty_) {
+        clearBars();
+        drawBars();
+        std::fflush(out_);
+    }
+}
+
+void ConversionTerminal::Progress(int fileIndex, double percent) {
+    auto it = running_.find(fileIndex);
+    if (it == running_.end())
+        return;
+    // Whole percents only: a redraw or an event per block would flood the terminal.
+    if (static_cast<int>(percent) == static_cast<int>(it->second.percent))
+        return;
+    it->second.percent = percent;
+    if (style_ == Style::Json) {
+        std::fprintf(out_, "%s\n",
+                     JsonLine({{"event", "progress"},
+                               {"file", fileIndex},
+                               {"percent", static_cast<int>(percent)},
+                               {"total", static_cast<int>(totalPercent())}})
+                         .constData());
+        std::fflush(out_);
+    } else if (style_ == Style::Text && tty_) {
+        clearBars();
+        drawBars();
+        std::fflush(out_);
+    }
+}
+
+void ConversionTerminal::FileFailed(int fileIndex, const QString& error) {
+    const QString input = running_[fileIndex].input;
+    running_.erase(fileIndex);
+    ++finished_;
+    if (style_ == Style::Json) {
+        std::fprintf(
+            out_, "%s\n",
+            JsonLine({{"event", "failed"}, {"file", fileIndex}, {"input", input}, {"error", error}})
+                .constData());
+        std::fflush(out_);
+    } else if (style_ == Style::Text) {
+        printLine(QStringLiteral("Error: %1: %2").arg(input, error));
+    }
+}
+
+void ConversionTerminal::FileDone(int fileIndex, const QString& output) {
+    const QString input = running_[fileIndex].input;
+    running_.erase(fileIndex);
+    ++finished_;
+    if (style_ == Style::Json) {
+        std::fprintf(
+            out_, "%s\n",
+            JsonLine({{"event", "done"}, {"file", fileIndex}, {"input", input}, {"output", output}})
+                .constData());
+        std::fflush(out_);
+    } else if (style_ == Style::Text) {
+        printLine(QStringLiteral("Converted: %1 -> %2").arg(input, output));
+    }
+}
+
+void ConversionTerminal::AllDone(const ConversionSummary& summary) {
+    clearBars();
+    running_.clear();
+    if (style_ == Style::Json) {
+        std::fprintf(out_, "%s\n",
+                     JsonLine({{"event", "finished"},
+                               {"converted", summary.done},
+                               {"failed", summary.failed},
+                               {"notConverted", summary.notConverted},
+                               {"cancelled", summary.cancelled}})
+                         .constData());
+    } else {
+        std::fprintf(out_, "%s\n", shown(FinalLine(summary)).constData());
+    }
+    std::fflush(out_);
+}
+
+} // namespace vx::cli

@@ -1,0 +1,51 @@
+#pragma once
+// Shows a conversion run on a terminal: a bar per running file and a total, redrawn on a
+// TTY; one line per finished file otherwise; one JSON object per event for scripts.
+
+#include <QString>
+#include <cstdio>
+#include <map>
+
+#include "convert/conversion_observer.h"
+
+namespace vx::cli {
+
+class ConversionTerminal : public ConversionObserver {
+public:
+    enum class Style { Text, Json, Quiet };
+
+    ConversionTerminal(Style style, FILE* out, int fileCount);
+
+    void NamesChanged(int fileIndex, const QString& input, const QString& output,
+                      bool deleteAndRename) override;
+    void FileStarted(int fileIndex) override;
+    void FileFailed(int fileIndex, const QString& error) override;
+    void FileDone(int fileIndex, const QString& output) override;
+    void Progress(int fileIndex, double percent) override;
+    void AllDone(const ConversionSummary& summary) override;
+
+    // "Done, 3 file(s) converted, 1 failed", with ", cancelled" after a cancel.
+    static QString FinalLine(const ConversionSummary& summary);
+
+private:
+    struct Running {
+        QString input;
+        QString output;
+        double percent = 0;
+    };
+
+    void printLine(const QString& text);
+    void clearBars();
+    void drawBars();
+    double totalPercent() const;
+
+    Style style_;
+    FILE* out_;
+    bool tty_;
+    int fileCount_;
+    int finished_ = 0;
+    std::map<int, Running> running_;
+    int barsShown_ = 0; // lines of bars now on the screen
+};
+
+} // namespace vx::cli

@@ -1,0 +1,64 @@
+#pragma once
+// A conversion run: the queue of files and the workers that convert them, each on its own
+// thread with its own encoder copy and its own decodings, taking the next file from the
+// shared queue until none is left.
+
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/conversion_observer.h"
+#include "convert/encoder_task.h"
+
+namespace vx {
+
+class EncoderHost;
+class DecoderLibrary;
+struct ConversionShared;
+class ConversionWorker;
+
+inline constexpr const char* kConversionRunningText = "A conversion is already running.";
+
+struct ConversionSetup {
+    EncoderHost* host = nullptr;
+    ConversionObserver* observer = nullptr;
+    QString runExtension;      // of the chosen subformat's first file format, with its dot
+    int workers = 0;           // 0: one per core
+    std::string programFolder; // where the decoding library is copied from
+    std::string copyFolder;    // where private library copies go
+};
+
+class ConversionRun {
+public:
+    ConversionRun();
+    ~ConversionRun(); // cancels a run that is still going
+    ConversionRun(const ConversionRun&) = delete;
+    ConversionRun& operator=(const ConversionRun&) = delete;
+
+    // Starts converting the list. Returns an empty text when the run started (or the list
+    // was empty), else why not: kLoadEncoderFailedText, kDecoderInitFailedText or
+    // kConversionRunningText. The previous run's decoder and encoder copies go first.
+    QString StartConversion(TEncoderTaskList list, const ConversionSetup& setup);
+
+    bool Running() const;
+    // Waits until every worker has ended (after AllDone).
+    void Wait();
+    // Asks every worker to stop: running files are abandoned (no output is left, sources
+    // stay), queued ones are not started. Returns at once; safe from any thread.
+    void RequestCancel();
+    // RequestCancel, then Wait.
+    void Cancel();
+    // The number of workers of the current or last run.
+    int WorkerCount() const { return static_cast<int>(workers_.size()); }
+
+private:
+    void release();
+
+    std::unique_ptr<ConversionShared> shared_;
+    std::vector<std::unique_ptr<ConversionWorker>> workers_;
+    std::unique_ptr<DecoderLibrary> decoder_;
+};
+
+} // namespace vx
