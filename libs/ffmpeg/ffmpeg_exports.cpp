@@ -226,6 +226,10 @@ double decoderProgress(const VxAvDecoder* d) {
     return d ? d->decoder.Progress() : 0.0;
 }
 
+const char* decoderErrorText(const VxAvDecoder* d) {
+    return d ? d->decoder.ErrorText().c_str() : "";
+}
+
 void decoderClose(VxAvDecoder* d) {
     delete d;
 }
@@ -269,6 +273,7 @@ const VxFfmpegApi kApi = {VX_FFMPEG_API_VERSION,
                           decoderOpen,
                           decoderRead,
                           decoderProgress,
+                          decoderErrorText,
                           decoderClose,
                           readMetadata};
 

@@ -108,6 +108,8 @@ typedef struct VxFfmpegApi {
     int32_t (*DecoderRead)(VxAvDecoder* decoder, int16_t* frames, size_t maxFrames, size_t* got);
     // Percent of the file decoded: never decreasing, 100 once the last frame is out.
     double (*DecoderProgress)(const VxAvDecoder* decoder);
+    // Why DecoderRead failed; empty before that.
+    const char* (*DecoderErrorText)(const VxAvDecoder* decoder);
     void (*DecoderClose)(VxAvDecoder* decoder);
     // Calls each with every (key, value) of the container's and the audio stream's tags,
     // keys in lower case as FFmpeg names them ("title", "track", "album_artist" ...).
