@@ -1,5 +1,8 @@
-// The module's entry table over the encoder, the container writer and the system codecs.
+// The module's entry table over the encoder, the container writer, the system codecs and
+// the input decoder.
 
+#include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
 #include <map>
 #include <new>
@@ -11,8 +14,12 @@ extern "C" {
 }
 
 #include "av_audio_encoder.h"
+#include "av_file_decoder.h"
 #include "container_writer.h"
 #include "encode/acd_abi.h"
+#include "input_file.h"
+#include "input_formats.h"
+#include "metadata_listing.h"
 #include "platform/ffmpeg_module_api.h"
 #include "system_formats.h"
 
@@ -22,6 +29,15 @@ struct VxAvEncoder {
 
 struct VxAvWriter {
     vx::ContainerWriter writer;
+};
+
+struct VxAvInput {
+    vx::InputFd fd;
+    std::string extension;
+};
+
+struct VxAvDecoder {
+    vx::AvFileDecoder decoder;
 };
 
 namespace {
@@ -131,6 +147,114 @@ void writerClose(VxAvWriter* w) {
     delete w;
 }
 
+void copyError(const std::string& text, char* error, size_t errorSize) {
+    if (!error || errorSize == 0)
+        return;
+    const size_t n = std::min(text.size(), errorSize - 1);
+    std::memcpy(error, text.data(), n);
+    error[n] = '\0';
+}
+
+// Opens the file for one of the known kinds; the shared first step of decoding and of
+// reading tags.
+int32_t openInput(const char* path, const char* extension, vx::InputFd* fd, char* error,
+                  size_t errorSize) {
+    copyError("", error, errorSize);
+    if (!vx::DemuxerForExtension(extension)) {
+        copyError(std::string("no decoder for files of the extension \"") + extension + "\"", error,
+                  errorSize);
+        return ACD_SOURCE_OPEN_ERROR;
+    }
+    std::string why;
+    *fd = vx::OpenInputFile(path, &why);
+    if (!fd->IsOpen()) {
+        copyError(why, error, errorSize);
+        return ACD_SOURCE_OPEN_ERROR;
+    }
+    return ACD_OK;
+}
+
+int32_t inputOpen(const char* path, const char* extension, VxAvInput** out, char* error,
+                  size_t errorSize) {
+    if (!out || !path || !extension)
+        return ACD_INVALID_PARAMETERS;
+    *out = nullptr;
+    return guarded([&]() -> int32_t {
+        auto input = std::make_unique<VxAvInput>();
+        const int32_t rc = openInput(path, extension, &input->fd, error, errorSize);
+        if (rc != ACD_OK)
+            return rc;
+        input->extension = extension;
+        *out = input.release();
+        return ACD_OK;
+    });
+}
+
+void inputClose(VxAvInput* input) {
+    delete input;
+}
+
+int32_t decoderOpen(VxAvInput* in, VxAvDecoder** out, char* error, size_t errorSize) {
+    std::unique_ptr<VxAvInput> input(in);
+    if (!out || !input)
+        return ACD_INVALID_PARAMETERS;
+    *out = nullptr;
+    copyError("", error, errorSize);
+    return guarded([&]() -> int32_t {
+        auto d = std::make_unique<VxAvDecoder>();
+        std::string why;
+        const int rc = d->decoder.Open(std::move(input->fd), input->extension, &why);
+        if (rc != ACD_OK) {
+            copyError(why, error, errorSize);
+            return rc;
+        }
+        *out = d.release();
+        return ACD_OK;
+    });
+}
+
+int32_t decoderRead(VxAvDecoder* d, int16_t* frames, size_t maxFrames, size_t* got) {
+    if (!got)
+        return ACD_INVALID_PARAMETERS;
+    *got = 0;
+    if (!d || (!frames && maxFrames))
+        return ACD_INVALID_PARAMETERS;
+    return guarded([&] { return d->decoder.Read(frames, maxFrames, got); });
+}
+
+double decoderProgress(const VxAvDecoder* d) {
+    return d ? d->decoder.Progress() : 0.0;
+}
+
+const char* decoderErrorText(const VxAvDecoder* d) {
+    return d ? d->decoder.ErrorText().c_str() : "";
+}
+
+void decoderClose(VxAvDecoder* d) {
+    delete d;
+}
+
+int32_t readMetadata(const char* path, const char* extension,
+                     void (*each)(void* context, const char* key, const char* value), void* context,
+                     char* error, size_t errorSize) {
+    if (!path || !extension || !each)
+        return ACD_INVALID_PARAMETERS;
+    return guarded([&]() -> int32_t {
+        vx::InputFd fd;
+        if (const int32_t rc = openInput(path, extension, &fd, error, errorSize); rc != ACD_OK)
+            return rc;
+        std::string why;
+        const int rc = vx::ListMetadata(
+            std::move(fd), extension,
+            [&](const std::string& key, const std::string& value) {
+                each(context, key.c_str(), value.c_str());
+            },
+            &why);
+        copyError(why, error, errorSize);
+        return rc;
+    });
+}
+
 const VxFfmpegApi kApi = {VX_FFMPEG_API_VERSION,
                           listEncoders,
                           encoderLibraryPath,
@@ -143,7 +267,15 @@ const VxFfmpegApi kApi = {VX_FFMPEG_API_VERSION,
                           writerOpen,
                           writerWrite,
                           writerFinish,
-                          writerClose};
+                          writerClose,
+                          inputOpen,
+                          inputClose,
+                          decoderOpen,
+                          decoderRead,
+                          decoderProgress,
+                          decoderErrorText,
+                          decoderClose,
+                          readMetadata};
 
 } // namespace
 

@@ -47,8 +47,8 @@ const VxFfmpegApi* FfmpegModule(std::string* error) {
         loaded = load();
         if (!loaded.api)
             std::fprintf(stderr,
-                         "vexcord: %s; encoding through FFmpeg is unavailable (reinstalling the "
-                         "program brings the module back)\n",
+                         "vexcord: %s; encoding and decoding through FFmpeg are unavailable "
+                         "(reinstalling the program brings the module back)\n",
                          loaded.error.c_str());
     });
     if (!loaded.api && error)

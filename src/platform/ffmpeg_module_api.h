@@ -1,8 +1,8 @@
 #pragma once
 // The FFmpeg module: everything the program and the plug-ins do with libavcodec and
 // libavformat, in a run-time library of our own behind one table of C entry points. Only
-// what encodes through FFmpeg loads it (platform/ffmpeg_module.h); the program itself
-// never links FFmpeg. Result codes are AcdResult values (0 is success).
+// what encodes or decodes through FFmpeg loads it (platform/ffmpeg_module.h); the program
+// itself never links FFmpeg. Result codes are AcdResult values (0 is success).
 
 #include <stddef.h>
 #include <stdint.h>
@@ -14,12 +14,17 @@ extern "C" {
 #define VX_FFMPEG_MODULE_NAME "vexcord_ffmpeg.so"
 // The one exported symbol: a VxFfmpegApiFn.
 #define VX_FFMPEG_API_ENTRY "VxFfmpegModuleApi"
-#define VX_FFMPEG_API_VERSION 1
+// Raised whenever the table changes; the module and its users must agree exactly.
+#define VX_FFMPEG_API_VERSION 2
 
 // A libavcodec encoder fed with 16-bit stereo 44.1 kHz frames that hands out packets.
 typedef struct VxAvEncoder VxAvEncoder;
 // An encoder whose packets go into a libavformat container file.
 typedef struct VxAvWriter VxAvWriter;
+// An input file opened by name, not yet read.
+typedef struct VxAvInput VxAvInput;
+// The best audio stream of an input file, decoded to 16-bit stereo 44.1 kHz frames.
+typedef struct VxAvDecoder VxAvDecoder;
 
 typedef struct VxAvAudioSettings {
     int64_t bitRate; // 0 for codecs whose rate follows from the layout
@@ -84,6 +89,33 @@ typedef struct VxFfmpegApi {
     int32_t (*WriterFinish)(VxAvWriter* writer);
     // Closes (without completing the container when not finished) and frees.
     void (*WriterClose)(VxAvWriter* writer);
+
+    // Version 2: decoding. Each kind of input is known by its extension (".mp3", "FLAC",
+    // with or without the dot): the extension, never the contents, picks the demuxer. The
+    // file is only ever read through its descriptor, so a name such as "http:x.mp3" is a
+    // plain file. Failures write a reason into error (errorSize bytes, may be 0).
+
+    // Opens the file: fails at once for a missing file, a FIFO, a device, a folder or an
+    // unknown extension. *input stays null on failure.
+    int32_t (*InputOpen)(const char* path, const char* extension, VxAvInput** input, char* error,
+                         size_t errorSize);
+    void (*InputClose)(VxAvInput* input);
+    // Takes input (also on failure) and opens its demuxer and the decoder of its best audio
+    // stream. *decoder stays null on failure.
+    int32_t (*DecoderOpen)(VxAvInput* input, VxAvDecoder** decoder, char* error, size_t errorSize);
+    // Up to maxFrames interleaved frames; *got is 0 only at the end. A nonzero result is a
+    // decoding error: *got frames came before it, and every later call fails too.
+    int32_t (*DecoderRead)(VxAvDecoder* decoder, int16_t* frames, size_t maxFrames, size_t* got);
+    // Percent of the file decoded: never decreasing, 100 once the last frame is out.
+    double (*DecoderProgress)(const VxAvDecoder* decoder);
+    // Why DecoderRead failed; empty before that.
+    const char* (*DecoderErrorText)(const VxAvDecoder* decoder);
+    void (*DecoderClose)(VxAvDecoder* decoder);
+    // Calls each with every (key, value) of the container's and the audio stream's tags,
+    // keys in lower case as FFmpeg names them ("title", "track", "album_artist" ...).
+    int32_t (*ReadMetadata)(const char* path, const char* extension,
+                            void (*each)(void* context, const char* key, const char* value),
+                            void* context, char* error, size_t errorSize);
 } VxFfmpegApi;
 
 typedef const VxFfmpegApi* (*VxFfmpegApiFn)(void);

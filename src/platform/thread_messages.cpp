@@ -76,6 +76,10 @@ void VxEnsureMessageQueue(void) {
     ownQueue();
 }
 
+int VxThreadHasQueue(uint32_t threadId) {
+    return queueOf(threadId) ? 1 : 0;
+}
+
 int VxPostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     const VxMessage m{message, wParam, lParam};
     return VxPostThreadMessages(threadId, &m, 1) == 1 ? 1 : 0;

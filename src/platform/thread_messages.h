@@ -30,6 +30,10 @@ VX_EXPORT uint32_t VxGetCurrentThreadId(void);
 // from it). Posting to a thread without a queue fails, as it would on the original system.
 VX_EXPORT void VxEnsureMessageQueue(void);
 
+// 1 while the thread has a queue: it has asked for one and has not ended. A sender that
+// waits for an answer uses it to notice a receiver that is gone.
+VX_EXPORT int VxThreadHasQueue(uint32_t threadId);
+
 // Returns 1 when the message was queued; 0 when the thread has no queue or it is full.
 VX_EXPORT int VxPostThreadMessage(uint32_t threadId, uint32_t message, uintptr_t wParam,
                                   intptr_t lParam);

@@ -98,10 +98,16 @@ TEST(ThreadMessages, ABatchArrivesInOrderAndStopsWhereTheQueueIsFull) {
 
 TEST(ThreadMessages, QueueGoesAwayWithItsThread) {
     uint32_t id = 0;
+    int hadNone = -1, had = -1;
     std::thread([&] {
-        VxEnsureMessageQueue();
         id = VxGetCurrentThreadId();
+        hadNone = VxThreadHasQueue(id);
+        VxEnsureMessageQueue();
+        had = VxThreadHasQueue(id);
     }).join();
+    EXPECT_EQ(hadNone, 0);
+    EXPECT_EQ(had, 1);
+    EXPECT_EQ(VxThreadHasQueue(id), 0);
     EXPECT_EQ(VxPostThreadMessage(id, VX_WM_APP, 0, 0), 0);
 }
 
