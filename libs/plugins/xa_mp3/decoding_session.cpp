@@ -79,7 +79,7 @@ private:
                 return;
             handedOut = nullptr;
             if (frames > 0) {
-                block.record.data = reinterpret_cast<const uint8_t*>(block.pcm.data());
+                block.record.data = reinterpret_cast<uint8_t*>(block.pcm.data());
                 block.record.bytesLeft = static_cast<uint32_t>(frames * 4);
                 block.record.progress = api_->DecoderProgress(decoder_.get());
                 block.record.stop = 0;
