@@ -157,15 +157,19 @@ bool addPaths(const QStringList& paths, ConverterModel& model) {
     return true;
 }
 
-// Ctrl-C abandons the running files; a thread of its own waits for the signal.
+// Ctrl-C abandons the running files; a thread of its own waits for the signal. The signals
+// are blocked first, so the threads started afterwards never take them.
 class InterruptWatch {
 public:
-    explicit InterruptWatch(ConversionRun& run) {
+    InterruptWatch() {
         sigemptyset(&set_);
         sigaddset(&set_, SIGINT);
         sigaddset(&set_, SIGTERM);
         sigaddset(&set_, SIGUSR1);
         pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    }
+    // Signals that came before wait until now.
+    void Arm(ConversionRun& run) {
         watcher_ = std::thread([this, &run] {
             int sig = 0;
             sigwait(&set_, &sig);
@@ -174,8 +178,10 @@ public:
         });
     }
     ~InterruptWatch() {
-        pthread_kill(watcher_.native_handle(), SIGUSR1);
-        watcher_.join();
+        if (watcher_.joinable()) {
+            pthread_kill(watcher_.native_handle(), SIGUSR1);
+            watcher_.join();
+        }
     }
 
 private:
@@ -240,13 +246,14 @@ int run(const QStringList& args) {
     setup.programFolder = ProgramFolder();
     setup.copyFolder = UserRuntimeFolder();
     ConversionRun conversion;
-    if (const QString error = conversion.StartConversion(std::move(list), setup);
-        !error.isEmpty()) {
-        PrintError(error);
-        return kExitFailed;
-    }
     {
-        InterruptWatch watch(conversion);
+        InterruptWatch watch;
+        if (const QString error = conversion.StartConversion(std::move(list), setup);
+            !error.isEmpty()) {
+            PrintError(error);
+            return kExitFailed;
+        }
+        watch.Arm(conversion);
         conversion.Wait();
     }
     CliSound sound;

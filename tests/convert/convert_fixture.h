@@ -85,10 +85,11 @@ inline bool RunTool(const QString& program, const QStringList& args, QByteArray*
     return true;
 }
 
-// The file decoded by the ffmpeg program to 16-bit stereo 44.1 kHz.
+// The file decoded by the ffmpeg program to 16-bit stereo 44.1 kHz. The name goes through
+// the file protocol, so "http:x.mp3" is a file here as well.
 inline QByteArray ReferenceDecode(const QString& path) {
     QByteArray out;
-    RunTool("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"},
+    RunTool("ffmpeg", {"-v", "error", "-i", "file:" + path, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"},
             &out);
     return out;
 }
