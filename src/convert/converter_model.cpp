@@ -218,6 +218,22 @@ ConverterOptions LoadConverterOptions(const TSettings& settings) {
     return o;
 }
 
+ConverterStatusTexts ConverterStatusBarTexts(const QString& input, const QString& output,
+                                             bool deleteAndRename, const QString& runExtension,
+                                             bool soundCard,
+                                             const std::function<int(const QString&)>& measure,
+                                             int width) {
+    ConverterStatusTexts texts;
+    texts.input = QStringLiteral("Input: ") + ShortenPathToWidth(measure, input, width);
+    if (soundCard) {
+        texts.output = QStringLiteral("Play via Soundcard");
+    } else {
+        const QString shown = deleteAndRename ? StripFileExtension(input) + runExtension : output;
+        texts.output = QStringLiteral("Output: ") + ShortenPathToWidth(measure, shown, width);
+    }
+    return texts;
+}
+
 ConverterModel::ConverterModel() : readTags_(readTagsByType) {}
 
 ConverterModel::ConverterModel(TagReader reader) : readTags_(std::move(reader)) {}

@@ -80,6 +80,18 @@ struct ConverterOptions {
 };
 ConverterOptions LoadConverterOptions(const TSettings& settings);
 
+// The two status bars while a file is converted: "Output: …" (or "Play via Soundcard")
+// and "Input: …", paths shortened to the bars' width as measured.
+struct ConverterStatusTexts {
+    QString output;
+    QString input;
+};
+ConverterStatusTexts ConverterStatusBarTexts(const QString& input, const QString& output,
+                                             bool deleteAndRename, const QString& runExtension,
+                                             bool soundCard,
+                                             const std::function<int(const QString&)>& measure,
+                                             int width);
+
 class ConverterModel {
 public:
     // Reads tags as the file's type says. The default reads MPEG and WAV files with the

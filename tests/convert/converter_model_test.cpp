@@ -221,5 +221,20 @@ TEST(ConverterModel, KeysFindEntriesAfterReordering) {
     EXPECT_EQ(model.Entries()[1].status, kStatusQueued);
 }
 
+TEST(ConverterModel, StatusBarsShowTheNameTheOutputWillEndUpWith) {
+    auto chars = [](const QString& t) { return static_cast<int>(t.size()); };
+    ConverterStatusTexts t = ConverterStatusBarTexts("/music/song.mp3", "/music/song (2).mp3", true,
+                                                     ".mp3", false, chars, 1000);
+    EXPECT_EQ(t.input, "Input: /music/song.mp3");
+    EXPECT_EQ(t.output, "Output: /music/song.mp3");
+    t = ConverterStatusBarTexts("/music/song.mp3", "/music/song (2).mp3", false, ".mp3", false,
+                                chars, 1000);
+    EXPECT_EQ(t.output, "Output: /music/song (2).mp3");
+    t = ConverterStatusBarTexts("/a/b/c/d/song.flac", "/x", false, ".wav", true, chars, 12);
+    EXPECT_EQ(t.output, "Play via Soundcard");
+    EXPECT_TRUE(t.input.endsWith("song.flac"));
+    EXPECT_LT(t.input.size(), QString("Input: /a/b/c/d/song.flac").size());
+}
+
 } // namespace
 } // namespace vx
