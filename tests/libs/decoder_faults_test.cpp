@@ -235,6 +235,25 @@ TEST(DecoderFaults, JunkAndEmptyFilesEndInAnErrorMessage) {
     }
 }
 
+// A stream the converter cannot take (a rate or a channel count out of bounds) ends in the
+// error message, not in a conversion that runs away with memory.
+TEST(DecoderFaults, StreamsOutsideTheConverterBoundsFail) {
+    struct Shape {
+        int channels;
+        int rate;
+    };
+    for (const Shape& shape : {Shape{2, 500}, Shape{2, 1000000}, Shape{70, 44100}}) {
+        SCOPED_TRACE(std::to_string(shape.channels) + " channels at " + std::to_string(shape.rate));
+        const QString path =
+            folder() + QStringLiteral("shape-%1-%2.wav").arg(shape.channels).arg(shape.rate);
+        WriteFileBytes(path, WavFile(1, shape.channels, shape.rate, 16,
+                                     QByteArray(shape.channels * 2 * 4000, '\x11')));
+        const Decoding d = Consume(Decoders().WaveDecode, path);
+        EXPECT_EQ(d.outcome, Decoding::Outcome::Failed);
+        EXPECT_TRUE(d.pcm.isEmpty());
+    }
+}
+
 // --- Names are names: nothing in them reaches a protocol or an option parser.
 
 class WorkingFolder {
