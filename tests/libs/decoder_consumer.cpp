@@ -83,7 +83,7 @@ Decoding consumeHere(XaDecodeFn entry, const QByteArray& path, const ConsumeOpti
             if (d.thread && block->thread != d.thread)
                 d.endNamesThread = false;
             d.thread = block->thread;
-            d.progress.push_back(block->progress);
+            d.progress.push_back(double{block->progress}); // a copy: the field is unaligned
             if (block->bytesLeft == 0)
                 ++d.emptyBlocks;
             if (d.blocks == o.leaveAtBlock) {
