@@ -65,6 +65,18 @@ void listTags(const uint8_t* data, size_t size, const char* kind) {
 
 } // namespace
 
+// FFmpeg 5.1's TwinVQ demuxer leaks a tag it could not read whole (a header cut short does
+// it; avformat_open_input alone, on a plain file, shows the same). That leak is FFmpeg's;
+// ours would show in the context or decoder we allocate, which this does not hide. The
+// system's FFmpeg has no frame pointers, so only the slow unwinder sees who called it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:avformat_open_input\n";
+}
+
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     av_log_set_level(AV_LOG_QUIET);
     return 0;
