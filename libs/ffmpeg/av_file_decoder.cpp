@@ -171,9 +171,11 @@ struct AvFileDecoder::State {
         if (channels < 1 || channels > kMaxChannels || wanted.rate < kMinRate ||
             wanted.rate > kMaxRate) {
             av_channel_layout_uninit(&wanted.layout);
-            return fail(ACD_SOURCE_READ_ERROR, "the stream has " + std::to_string(channels) +
-                                                   " channels at " + std::to_string(wanted.rate) +
-                                                   " Hz, which no converter takes");
+            return fail(ACD_SOURCE_READ_ERROR,
+                        std::to_string(channels) + " channels at " + std::to_string(wanted.rate) +
+                            " Hz is out of bounds (1 to " + std::to_string(kMaxChannels) +
+                            " channels, " + std::to_string(kMinRate) + " to " +
+                            std::to_string(kMaxRate) + " Hz)");
         }
         // What the old set-up still holds belongs before the new audio.
         if (const int rc = flushConverter(); rc != ACD_OK) {

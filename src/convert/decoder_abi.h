@@ -9,6 +9,16 @@
 // or error message (wParam: the decoder thread's handle, lParam: the user value), unless the
 // consumer stopped it. The consumer sets a block's event when done with it; to stop, it
 // writes 1 into the stop byte first and then waits for the thread handle.
+//
+// One block is out at a time: the next data message, and the end or error message, are
+// posted only once the block before has been given back. So a consumer may post a block
+// back to itself to finish it later, and nothing of the decoding is in use after the end.
+// A block given back is filled afresh, whatever its bytesLeft says. The events are closed
+// when the decoding ends; setting one afterwards does nothing.
+//
+// An entry returns 0 and posts nothing when the receiving thread has no queue, the file
+// cannot be opened (missing, a FIFO, a device, a folder) or its extension is not one the
+// entry takes; damaged contents end in the error message instead.
 
 #include <stdint.h>
 
