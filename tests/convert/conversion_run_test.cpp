@@ -250,8 +250,9 @@ TEST_F(ConversionRunTest, NormalisingRunsTwoPassesWithSplitProgress) {
     for (const auto& p : progress) {
         if (p.percent > 50)
             second = true;
-        if (!second)
+        if (!second) {
             EXPECT_LE(p.percent, 50);
+        }
         EXPECT_GE(p.percent, last);
         last = p.percent;
     }
@@ -393,8 +394,9 @@ TEST_F(ConversionRunTest, ASecondRunCannotStartWhileOneRuns) {
     setup.programFolder = ProgramFolder();
     setup.copyFolder = UserRuntimeFolder();
     ASSERT_EQ(run.StartConversion(model.BuildTaskList(o), setup), "");
-    if (run.Running())
+    if (run.Running()) {
         EXPECT_EQ(run.StartConversion(model.BuildTaskList(o), setup), kConversionRunningText);
+    }
     run.Cancel();
     EXPECT_FALSE(run.Running());
 }

@@ -115,8 +115,9 @@ TEST_P(EveryKind, DecodesAsTheFfmpegProgramDoes) {
     ASSERT_EQ(d.outcome, Decoding::Outcome::Ended);
     EXPECT_EQ(d.pcm.size() / 4, reference.size() / 4) << "frame counts differ";
     EXPECT_TRUE(d.pcm == reference) << "the samples differ from the ffmpeg program's";
-    if (c.lossless)
+    if (c.lossless) {
         EXPECT_TRUE(d.pcm == PcmBytes(signal())) << "a lossless kind lost something";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DecoderLibrary, EveryKind, ::testing::ValuesIn(kKinds),

@@ -75,8 +75,9 @@ TEST(DecoderProtocol, TheLastBlockCarriesHundredForEveryLength) {
         EXPECT_EQ(d.blocks, blocksFor(pcm.size()));
         ASSERT_FALSE(d.progress.empty());
         EXPECT_EQ(d.progress.back(), 100.0);
-        if (d.progress.size() > 1)
+        if (d.progress.size() > 1) {
             EXPECT_LT(d.progress[d.progress.size() - 2], 100.0);
+        }
     }
 }
 
