@@ -12,6 +12,7 @@
 
 extern "C" {
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 }
 
 #include "av_file_decoder.h"
@@ -79,6 +80,7 @@ extern "C" const char* __asan_default_options() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     av_log_set_level(AV_LOG_QUIET);
+    av_max_alloc(vx::kMaxAvAllocation); // as the module does
     return 0;
 }
 

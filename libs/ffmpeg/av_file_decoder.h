@@ -21,6 +21,10 @@
 
 namespace vx {
 
+// The largest single allocation libavutil may make (av_max_alloc), set when the module is
+// first used.
+inline constexpr size_t kMaxAvAllocation = size_t{256} << 20;
+
 class AvFileDecoder {
 public:
     AvFileDecoder();

@@ -11,6 +11,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/mem.h>
 }
 
 #include "av_audio_encoder.h"
@@ -280,5 +281,9 @@ const VxFfmpegApi kApi = {VX_FFMPEG_API_VERSION,
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const VxFfmpegApi* VxFfmpegModuleApi() {
+    // A hostile header can ask a demuxer for a gigabyte (TwinVQ does); no audio we decode or
+    // encode needs a single block anywhere near this.
+    static const bool bounded = (av_max_alloc(vx::kMaxAvAllocation), true);
+    (void)bounded;
     return &kApi;
 }
