@@ -218,6 +218,30 @@ ConverterOptions LoadConverterOptions(const TSettings& settings) {
     return o;
 }
 
+void SaveConverterOptions(TSettings& settings, const ConverterOptions& o) {
+    settings.Write(codes::ConverterEncoder, static_cast<int32_t>(o.encoder));
+    settings.Write(codes::ConverterFormat, o.subformat);
+    settings.Write(codes::ConverterUseOutputFolder, o.useOutputFolder);
+    settings.Write(codes::ConverterOutputFolder, o.outputFolder);
+    settings.Write(codes::ConverterDeleteSource, o.deleteSource);
+    settings.Write(codes::ConverterNormalize, o.normalize);
+    settings.Write(codes::ConverterNormalizePercent, o.normalizePercent);
+    settings.Write(codes::ConverterFadeIn, o.fadeIn);
+    settings.Write(codes::ConverterFadeInLength, o.fadeInText);
+    settings.Write(codes::ConverterFadeOut, o.fadeOut);
+    settings.Write(codes::ConverterFadeOutLength, o.fadeOutText);
+    settings.Write(codes::ConverterStripSilence, o.stripSilence);
+}
+
+ConverterEnables ConverterOptionEnables(const ConverterOptions& o) {
+    ConverterEnables e;
+    e.percent = o.normalize;
+    e.outputFolder = o.useOutputFolder;
+    e.fadeInValue = o.fadeIn;
+    e.fadeOutValue = o.fadeOut;
+    return e;
+}
+
 ConverterStatusTexts ConverterStatusBarTexts(const QString& input, const QString& output,
                                              bool deleteAndRename, const QString& runExtension,
                                              bool soundCard,

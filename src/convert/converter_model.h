@@ -79,6 +79,17 @@ struct ConverterOptions {
     bool stripSilence = false;
 };
 ConverterOptions LoadConverterOptions(const TSettings& settings);
+// Writes the options back (the page does when the window closes).
+void SaveConverterOptions(TSettings& settings, const ConverterOptions& options);
+
+// Which option fields the check boxes enable.
+struct ConverterEnables {
+    bool percent = false;      // the percentage field and its spin button
+    bool outputFolder = false; // the folder field and "Browse"
+    bool fadeInValue = false;
+    bool fadeOutValue = false;
+};
+ConverterEnables ConverterOptionEnables(const ConverterOptions& options);
 
 // The two status bars while a file is converted: "Output: …" (or "Play via Soundcard")
 // and "Input: …", paths shortened to the bars' width as measured.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/settings.h"
 #include "convert/converter_model.h"
 #include "convert/decoder_library.h"
 #include "metadata/wav_info_block.h"
@@ -234,6 +235,48 @@ TEST(ConverterModel, StatusBarsShowTheNameTheOutputWillEndUpWith) {
     EXPECT_EQ(t.output, "Play via Soundcard");
     EXPECT_TRUE(t.input.endsWith("song.flac"));
     EXPECT_LT(t.input.size(), QString("Input: /a/b/c/d/song.flac").size());
+}
+
+TEST(ConverterModel, OptionsRoundTripThroughTheSettingsAndEnableTheirFields) {
+    const QString path = test::MakeTempFolder("opts") + "settings.conf";
+    ConverterOptions defaults;
+    {
+        TSettings s(path);
+        defaults = LoadConverterOptions(s);
+    }
+    EXPECT_EQ(defaults.normalizePercent, 100);
+    EXPECT_EQ(defaults.fadeInText, "2.0");
+    EXPECT_FALSE(defaults.deleteSource);
+    ConverterEnables off = ConverterOptionEnables(defaults);
+    EXPECT_FALSE(off.percent || off.outputFolder || off.fadeInValue || off.fadeOutValue);
+
+    ConverterOptions o;
+    o.encoder = 8;
+    o.subformat = 3;
+    o.useOutputFolder = true;
+    o.outputFolder = "/srv/out";
+    o.normalize = true;
+    o.normalizePercent = 87;
+    o.fadeOut = true;
+    o.fadeOutText = "4.5";
+    o.stripSilence = true;
+    {
+        TSettings s(path);
+        SaveConverterOptions(s, o);
+        s.Sync();
+    }
+    TSettings again(path);
+    const ConverterOptions back = LoadConverterOptions(again);
+    EXPECT_EQ(back.encoder, 8u);
+    EXPECT_EQ(back.subformat, 3);
+    EXPECT_EQ(back.outputFolder, "/srv/out");
+    EXPECT_EQ(back.normalizePercent, 87);
+    EXPECT_EQ(back.fadeOutText, "4.5");
+    EXPECT_TRUE(back.useOutputFolder && back.normalize && back.fadeOut && back.stripSilence);
+    EXPECT_FALSE(back.fadeIn);
+    const ConverterEnables on = ConverterOptionEnables(back);
+    EXPECT_TRUE(on.percent && on.outputFolder && on.fadeOutValue);
+    EXPECT_FALSE(on.fadeInValue);
 }
 
 } // namespace
