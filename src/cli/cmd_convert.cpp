@@ -2,15 +2,13 @@
 // format, several at once, with the converter page's saved options as defaults.
 
 #include <QFileInfo>
-#include <csignal>
-#include <pthread.h>
-#include <thread>
 
 #include "app/settings.h"
 #include "cli/cli_command.h"
 #include "cli/cli_sound.h"
 #include "cli/conversion_terminal.h"
 #include "cli/encoder_choice.h"
+#include "cli/interrupt_watch.h"
 #include "convert/conversion_run.h"
 #include "convert/converter_model.h"
 #include "encode/dsp_option_rules.h"
@@ -157,38 +155,6 @@ bool addPaths(const QStringList& paths, ConverterModel& model) {
     return true;
 }
 
-// Ctrl-C abandons the running files; a thread of its own waits for the signal. The signals
-// are blocked first, so the threads started afterwards never take them.
-class InterruptWatch {
-public:
-    InterruptWatch() {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        sigaddset(&set_, SIGUSR1);
-        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-    }
-    // Signals that came before wait until now.
-    void Arm(ConversionRun& run) {
-        watcher_ = std::thread([this, &run] {
-            int sig = 0;
-            sigwait(&set_, &sig);
-            if (sig != SIGUSR1)
-                run.RequestCancel();
-        });
-    }
-    ~InterruptWatch() {
-        if (watcher_.joinable()) {
-            pthread_kill(watcher_.native_handle(), SIGUSR1);
-            watcher_.join();
-        }
-    }
-
-private:
-    sigset_t set_;
-    std::thread watcher_;
-};
-
 int run(const QStringList& args) {
     Flags f;
     if (!ParseOrExplain(f.parser, args))
@@ -253,7 +219,8 @@ int run(const QStringList& args) {
             PrintError(error);
             return kExitFailed;
         }
-        watch.Arm(conversion);
+        // Ctrl-C abandons the running files.
+        watch.Arm([&] { conversion.RequestCancel(); });
         conversion.Wait();
     }
     CliSound sound;

@@ -1,9 +1,7 @@
 // vexcord-cli rip: extracts tracks of a disc into tagged files with the saved options,
 // which flags override for this run only.
 
-#include <csignal>
 #include <cstring>
-#include <pthread.h>
 
 #include "app/settings.h"
 #include "cd/disc_load.h"
@@ -14,6 +12,7 @@
 #include "cli/cli_freedb.h"
 #include "cli/cli_sound.h"
 #include "cli/encoder_choice.h"
+#include "cli/interrupt_watch.h"
 #include "cli/terminal_observer.h"
 #include "cli/track_selection.h"
 #include "encode/dsp_option_rules.h"
@@ -283,35 +282,6 @@ bool chooseOutputFormat(const Flags& f, const TSettings& settings, const Encoder
     return true;
 }
 
-// Ctrl-C asks the job and the external commands to stop; a thread of its own waits for
-// the signal, also while the program waits for the commands after the job.
-class InterruptWatch {
-public:
-    explicit InterruptWatch(CopyJobCore& job) {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        sigaddset(&set_, SIGUSR1);
-        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-        watcher_ = std::thread([this, &job] {
-            int sig = 0;
-            sigwait(&set_, &sig);
-            if (sig != SIGUSR1) {
-                job.RequestStop();
-                StopExternalCommands();
-            }
-        });
-    }
-    ~InterruptWatch() {
-        pthread_kill(watcher_.native_handle(), SIGUSR1);
-        watcher_.join();
-    }
-
-private:
-    sigset_t set_;
-    std::thread watcher_;
-};
-
 int run(const QStringList& args) {
     Flags f;
     declare(f);
@@ -418,7 +388,13 @@ int run(const QStringList& args) {
     else
         job = std::make_unique<TCopyThread>(std::move(setup.job), env, extension);
     {
-        InterruptWatch watch(*job);
+        // Ctrl-C asks the job and the external commands to stop, also while the program
+        // waits for the commands after the job.
+        InterruptWatch watch;
+        watch.Arm([&job] {
+            job->RequestStop();
+            StopExternalCommands();
+        });
         job->Start();
         job->Wait();
         // The text styles print a status line only when the next one comes: after the

@@ -123,34 +123,30 @@ void ConversionTerminal::Progress(int fileIndex, double percent) {
     }
 }
 
-void ConversionTerminal::FileFailed(int fileIndex, const QString& error) {
+void ConversionTerminal::fileEnded(int fileIndex, const char* event, const char* key,
+                                   const QString& value, const QString& line) {
     const QString input = running_[fileIndex].input;
     running_.erase(fileIndex);
     ++finished_;
     if (style_ == Style::Json) {
-        std::fprintf(
-            out_, "%s\n",
-            JsonLine({{"event", "failed"}, {"file", fileIndex}, {"input", input}, {"error", error}})
-                .constData());
+        std::fprintf(out_, "%s\n",
+                     JsonLine({{"event", event},
+                               {"file", fileIndex},
+                               {"input", input},
+                               {QString::fromLatin1(key), value}})
+                         .constData());
         std::fflush(out_);
     } else if (style_ == Style::Text) {
-        printLine(QStringLiteral("Error: %1: %2").arg(input, error));
+        printLine(line.arg(input, value));
     }
 }
 
+void ConversionTerminal::FileFailed(int fileIndex, const QString& error) {
+    fileEnded(fileIndex, "failed", "error", error, QStringLiteral("Error: %1: %2"));
+}
+
 void ConversionTerminal::FileDone(int fileIndex, const QString& output) {
-    const QString input = running_[fileIndex].input;
-    running_.erase(fileIndex);
-    ++finished_;
-    if (style_ == Style::Json) {
-        std::fprintf(
-            out_, "%s\n",
-            JsonLine({{"event", "done"}, {"file", fileIndex}, {"input", input}, {"output", output}})
-                .constData());
-        std::fflush(out_);
-    } else if (style_ == Style::Text) {
-        printLine(QStringLiteral("Converted: %1 -> %2").arg(input, output));
-    }
+    fileEnded(fileIndex, "done", "output", output, QStringLiteral("Converted: %1 -> %2"));
 }
 
 void ConversionTerminal::AllDone(const ConversionSummary& summary) {

@@ -34,6 +34,9 @@ private:
         double percent = 0;
     };
 
+    // line: "%1" the input, "%2" the value.
+    void fileEnded(int fileIndex, const char* event, const char* key, const QString& value,
+                   const QString& line);
     void printLine(const QString& text);
     void clearBars();
     void drawBars();
