@@ -10,8 +10,8 @@
 
 namespace vx {
 
-CMP3Reader::CMP3Reader(const char* fileName)
-    : fileName_(fileName ? fileName : ""), format_(CdAudioFormat()) {}
+CMP3Reader::CMP3Reader(const char* fileName, int decoderKind)
+    : fileName_(fileName ? fileName : ""), kind_(decoderKind), format_(CdAudioFormat()) {}
 
 CMP3Reader::~CMP3Reader() {
     Rewind();
@@ -63,7 +63,7 @@ void CMP3Reader::start() {
     while (VxPeekMessage(&m, 1)) {
     }
     const DecoderLibrary* lib = DecoderLibrary::Program();
-    if (!lib || !lib->StartDecoder(kMp3DecoderKind, QFile::decodeName(fileName_.c_str()),
+    if (!lib || !lib->StartDecoder(kind_, QFile::decodeName(fileName_.c_str()),
                                    VxGetCurrentThreadId(), 0, kWriterDecoderMessages))
         throw CDWXWaveReader(2);
     decoding_ = true;

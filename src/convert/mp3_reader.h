@@ -12,8 +12,9 @@ namespace vx {
 
 class CMP3Reader : public CDWCWaveReader {
 public:
-    // Opens nothing; cannot fail.
-    explicit CMP3Reader(const char* fileName);
+    // Opens nothing; cannot fail. decoderKind: which of the library's decoders reads the file
+    // (an MPEG file's by default; any other input the library decodes works the same way).
+    explicit CMP3Reader(const char* fileName, int decoderKind = 0);
     ~CMP3Reader() override;
 
     // Always 16-bit stereo 44.1 kHz PCM (18 bytes).
@@ -36,6 +37,7 @@ private:
     void stopDecoding();
 
     std::string fileName_;
+    int kind_ = 0;
     uint32_t length_ = 0xFFFFFFFFu; // all bits set: not counted yet
     bool started_ = false;
     XaDecoderBlock* block_ = nullptr;

@@ -1,0 +1,46 @@
+#pragma once
+// What the recording dialog shows, tick by tick (every 100 ms): the phase text, the track
+// and total bars (with a time estimate for the lead-in and lead-out, which the drive
+// writes on its own) and the final word. The command line shows the same.
+
+#include <QString>
+
+#include "writer/write_ring.h"
+
+namespace vx {
+
+inline constexpr int kRecordingTickMs = 100;
+
+struct RecordingView {
+    QString phaseText; // "Writing Track 3", with 1-5 dots every fifth tick
+    int trackPercent = 0;
+    int totalPercent = 0;
+    bool ended = false;
+    QString endText; // "Completed." or "Cancelled." (empty after an error without a cancel)
+    bool testMarkVisible = true;
+};
+
+class RecordingProgressView {
+public:
+    // speedKBps 0: the "Default" speed, for which no estimate is made.
+    RecordingProgressView(bool testMode, int speedKBps) : testMode_(testMode), speed_(speedKBps) {}
+
+    // One timer tick with what the ring reports; error and cancel are the ring's flags.
+    RecordingView Tick(const WriteProgress& progress, bool error, bool cancel);
+
+private:
+    static QString phaseTextOf(const WriteProgress& p);
+
+    bool testMode_;
+    int speed_;
+    int lastPhase_ = 255;
+    QString phaseText_ = QStringLiteral("Initializing");
+    int leadInTicks_ = 0;
+    int leadOutTicks_ = 0;
+    int ticks_ = 0;
+    int dots_ = 0;
+    bool testMarkVisible_ = true;
+    RecordingView last_;
+};
+
+} // namespace vx
