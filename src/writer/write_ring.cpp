@@ -161,6 +161,8 @@ void TBuffer::stopWriter() {
 }
 
 void TBuffer::Abort() {
+    if (aborted_.exchange(true))
+        return;
     stopWriter();
     // A session that never received a block is left alone.
     if (wroteAnything_ && recorder_)

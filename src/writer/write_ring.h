@@ -49,7 +49,8 @@ public:
     bool PutSubcode(const void* data, int blocks);
     void SetLeadInStart(int32_t lba);
     WriteProgress GetProgress();
-    // Stops writing; the cache is synchronised when anything reached the recorder.
+    // Stops writing; the cache is synchronised when anything reached the recorder. Only the
+    // first call does anything.
     void Abort();
     // Waits until every slot is written, then synchronises the cache.
     bool Finish();
@@ -92,6 +93,7 @@ private:
     std::atomic<bool> wroteAnything_{false};
     std::atomic<bool> ranEmpty_{false};
     std::atomic<bool> finishing_{false};
+    std::atomic<bool> aborted_{false};
     std::atomic<int64_t> blocksWritten_{0};
 
     std::mutex mutex_; // the slots' full flags and the start flag
