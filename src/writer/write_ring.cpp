@@ -196,6 +196,16 @@ bool TBuffer::Finish() {
     return true;
 }
 
+double TBuffer::FillLevel() {
+    std::lock_guard lock(mutex_);
+    if (slots_.empty())
+        return 0;
+    size_t full = 0;
+    for (const Slot& s : slots_)
+        full += s.full;
+    return double(full) / double(slots_.size());
+}
+
 WriteProgress TBuffer::GetProgress() {
     WriteProgress p;
     p.leadIn = leadIn_;

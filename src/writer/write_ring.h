@@ -58,6 +58,8 @@ public:
     void Cancel() { cancel_ = true; }
     bool CueSheetFailed() const { return cueSheetFailed_; }
     int SlotCount() const { return static_cast<int>(slots_.size()); }
+    // Full slots / all slots, 0..1: how far the reading is ahead of the drive.
+    double FillLevel();
     // Whether the writer ever found the ring empty after writing had begun.
     bool RanEmpty() const { return ranEmpty_; }
 
