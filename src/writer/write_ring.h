@@ -56,6 +56,9 @@ public:
     bool Finish();
 
     void Cancel() { cancel_ = true; }
+    bool CancelRequested() const { return cancel_; }
+    // A write or the cue sheet failed, or the ring was aborted: final.
+    bool Failed() const { return error_; }
     bool CueSheetFailed() const { return cueSheetFailed_; }
     int SlotCount() const { return static_cast<int>(slots_.size()); }
     // Full slots / all slots, 0..1: how far the reading is ahead of the drive.
