@@ -46,7 +46,7 @@ bool BuildCueSheet(std::span<const uint64_t> trackBlocks, bool cdText, CueSheetP
                                .arg(kMaxRecordedTracks)
                                .arg(trackBlocks.size()));
     }
-    // Checked before anything is summed, so no count can overflow the positions.
+    // A count past the limit ends the sum at once, so neither it nor a position can overflow.
     uint64_t end = kPregapFrames;
     for (size_t i = 0; i < trackBlocks.size(); ++i) {
         if (trackBlocks[i] == 0) {

@@ -21,7 +21,8 @@ inline constexpr int kLeadInPacketBytes = kLeadInPacketBlocks * kSubcodeBlockByt
 // Every six bits of the packs, most significant first, as a byte 00xxxxxx. No interleaving.
 std::vector<uint8_t> PackToSubcode(std::span<const CdTextPack> packs);
 
-// The lead-in's sub-channel, pack after pack, back to the first pack after the last.
+// The lead-in's sub-channel, pack after pack, back to the first pack after the last. One
+// recording job's, on its thread.
 class LeadInSubcode {
 public:
     LeadInSubcode() = default;
