@@ -58,7 +58,7 @@ bool TBuffer::PutSubcode(const void* data, int blocks) {
 
 bool TBuffer::put(const void* data, int blocks, bool subcode) {
     const size_t bytes =
-        static_cast<size_t>(blocks) * (subcode ? kSubcodeBlockBytes : kAudioBlockBytes);
+        static_cast<size_t>(blocks) * (subcode ? kRingSubcodeBlockBytes : kAudioBlockBytes);
     if (error_ || slots_.empty() || blocks < 1 || bytes > slotBytes_)
         return false;
     if (cancel_) {
@@ -212,7 +212,7 @@ WriteProgress TBuffer::GetProgress() {
     p.blocksWritten = blocksWritten_;
     p.totalBlocks = tracks_.total;
     p.finished = finished_;
-    const int count = std::clamp(tracks_.count, 0, kMaxSessionTracks);
+    const int count = std::clamp(tracks_.count, 0, kMaxRecordedTracks);
     if (phase_ != kLeadOutPhase && phase_ <= count &&
         p.blocksWritten >= tracks_.start[static_cast<size_t>(phase_) + 1]) {
         // A block the drive holds in its buffer is not on the disc yet.

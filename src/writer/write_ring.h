@@ -22,7 +22,7 @@ namespace vx {
 inline constexpr size_t kWriteRingBytes = 16777216;
 inline constexpr int kBlocksPerSlot = 10;
 inline constexpr int kAudioBlockBytes = 2352;
-inline constexpr int kSubcodeBlockBytes = 96;
+inline constexpr int kRingSubcodeBlockBytes = 96;
 inline constexpr int kLeadOutPhase = 170;
 
 struct WriteProgress {

@@ -120,7 +120,7 @@ TEST(WriteRing, AShortJobWritesOnlyFromFinishAndTheLeadInComesFirst) {
     TBuffer ring;
     ASSERT_TRUE(ring.Start(r, -150, Tracks({20}), 10, kWriteRingBytes));
     ring.SetLeadInStart(-11000);
-    std::vector<uint8_t> sub(10 * kSubcodeBlockBytes, 0x3f);
+    std::vector<uint8_t> sub(10 * kRingSubcodeBlockBytes, 0x3f);
     ASSERT_TRUE(ring.PutSubcode(sub.data(), 10));
     ASSERT_TRUE(ring.PutSubcode(sub.data(), 4));
     ASSERT_TRUE(ring.PutAudio(Packet(10, 7).data(), 10));
