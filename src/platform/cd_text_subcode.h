@@ -11,7 +11,6 @@
 namespace vx {
 
 inline constexpr size_t kCdTextPackBytes = 18;
-inline constexpr size_t kSubcodeBlockBytes = 96;
 using CdTextPack = std::array<uint8_t, kCdTextPackBytes>;
 
 // CRC-16 (polynomial 1021h, initial 0) of bytes 0-15, ones' complement, as stored in bytes
