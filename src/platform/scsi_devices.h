@@ -1,0 +1,29 @@
+#pragma once
+// Finding CD devices on this machine and opening any recorder name as a transport.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scsi_transport.h"
+
+namespace vx {
+
+// One physical SCSI device that has /dev/sgN and/or /dev/srN nodes.
+struct ScsiDeviceNodes {
+    std::string generic; // /dev/sgN, or empty
+    std::string block;   // /dev/srN, or empty
+    // The node commands go to: the CD driver's node when there is one, so the drive is
+    // reached the way the rest of the system reaches it.
+    const std::string& CommandPath() const { return block.empty() ? generic : block; }
+};
+
+// The sg* and sr* nodes of devFolder (normally "/dev/"), one entry per physical device:
+// nodes whose sysfs device is the same are merged. Sorted by node name.
+std::vector<ScsiDeviceNodes> ListScsiDeviceNodes(const std::string& devFolder);
+
+// A transport for a recorder name: "virtual:..." opens the virtual recorder, anything else
+// is a device path for SG_IO. Null with the reason in error.
+std::unique_ptr<ScsiTransport> OpenScsiTransport(const std::string& name, std::string* error);
+
+} // namespace vx
