@@ -31,8 +31,13 @@ unsigned CMP3Reader::GetLength() {
     std::thread([&] {
         VxEnsureMessageQueue();
         const DecoderLibrary* lib = DecoderLibrary::Program();
-        if (!lib || !lib->StartCountingDecoder(QFile::decodeName(fileName_.c_str()),
-                                               VxGetCurrentThreadId(), 0, kWriterDecoderMessages))
+        const QString name = QFile::decodeName(fileName_.c_str());
+        const bool started = lib && (kind_ == kMp3DecoderKind
+                                         ? lib->StartCountingDecoder(name, VxGetCurrentThreadId(),
+                                                                     0, kWriterDecoderMessages)
+                                         : lib->StartDecoder(kind_, name, VxGetCurrentThreadId(), 0,
+                                                             kWriterDecoderMessages));
+        if (!started)
             return;
         for (;;) {
             VxMessage m{};
