@@ -20,9 +20,6 @@
 namespace vx::cli {
 namespace {
 
-// Blank discs report their next writable address as -150 (or 0); more means sessions.
-constexpr int32_t kRecordedDiscAddress = 500000;
-
 struct Flags {
     QCommandLineParser parser;
     QCommandLineOption recorder = RecorderOption();
@@ -170,13 +167,12 @@ int run(const QStringList& args) {
     int kBps = 0;
     if (!chooseSpeed(f, *device, kBps))
         return kExitUsage;
-    if (!device->TestUnitReady()) {
+    const DiscProbe probe = ProbeDisc(*device);
+    if (!probe.ready) {
         PrintError(QStringLiteral("No disc"));
         return kExitFailed;
     }
-    int32_t next = 0;
-    uint32_t free = 0;
-    if (device->ReadTrackInfo(next, free) && next >= 1 && next <= kRecordedDiscAddress) {
+    if (!probe.recordable) {
         PrintError(QStringLiteral("Non-recordable Disc"));
         return kExitFailed;
     }

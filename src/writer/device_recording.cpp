@@ -4,6 +4,34 @@
 
 namespace vx {
 
+DiscProbe ProbeDisc(CDevice& device) {
+    DiscProbe probe;
+    probe.ready = device.TestUnitReady();
+    if (!probe.ready)
+        return probe;
+    int32_t next = 0;
+    bool trackInfo = false;
+    if (device.CanWriteCDR() || device.CanWriteCDRW()) {
+        uint32_t free = 0;
+        trackInfo = device.ReadTrackInfo(next, free);
+        if (trackInfo)
+            probe.capacity = free;
+        if (device.ReadDiscInfo()) {
+            const uint32_t leadOut = device.GetLastLeadOutStart(); // 0, M, S, F as stored
+            const uint8_t m = uint8_t(leadOut >> 16), s = uint8_t(leadOut >> 8),
+                          f = uint8_t(leadOut);
+            if ((leadOut >> 24) != 0xFF && m != 0xFF && s != 0xFF)
+                probe.capacity = uint32_t(m) * 4500 + uint32_t(s) * 75 + f;
+        }
+    }
+    // Only a blank disc is recordable: a recorded one has its next writable address above 0
+    // (a blank one says -150, which compared unsigned passes).
+    const uint32_t nextUnsigned = uint32_t(next);
+    probe.recordable =
+        probe.capacity != 0 && !(trackInfo && nextUnsigned >= 1 && nextUnsigned <= 500000);
+    return probe;
+}
+
 DiscInfoReplies QueryDiscInformation(CDevice& device) {
     DiscInfoReplies r;
     r.canWrite = device.CanWriteCDR() || device.CanWriteCDRW();

@@ -45,6 +45,14 @@ private:
     CDevice& device_;
 };
 
+// What the writer page's disc watch learns of a disc in the recorder.
+struct DiscProbe {
+    bool ready = false;
+    uint32_t capacity = 0;   // blocks the disc can take
+    bool recordable = false; // a blank disc ("Blank disc"), else "Non-recordable Disc"
+};
+DiscProbe ProbeDisc(CDevice& device);
+
 // Asks the recorder for what the disc information shows (each reply only when it came).
 DiscInfoReplies QueryDiscInformation(CDevice& device);
 // The full TOC as the recorder replied it (header and descriptors); empty when unread.
