@@ -1,4 +1,4 @@
-#include "device_table.h"
+#include "cd/device_table.h"
 
 #include <set>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "mmc_device.h"
+#include "cd/mmc_device.h"
 
 #include <chrono>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "big_endian.h"
-#include "cd_text_subcode.h"
-#include "virtual_session.h"
+#include "platform/big_endian.h"
+#include "platform/cd_text_subcode.h"
+#include "platform/virtual_session.h"
 
 namespace vx {
 
