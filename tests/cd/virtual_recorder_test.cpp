@@ -486,6 +486,20 @@ TEST(VirtualRecorder, WritesOutOfOrderAreRefused) {
     EXPECT_FALSE(device->WriteSubcode(kLeadIn74, 1, block.data())) << "no lead-in data asked for";
     EXPECT_TRUE(device->WriteAudio(-150, 10, block.data()));
     EXPECT_FALSE(device->SynchronizeCache()) << "the session does not reach its lead-out";
+
+    // Lead-in data comes first, from the lead-in's start, in 96-byte blocks.
+    Burn withText;
+    withText.cdText = true;
+    device->SetCueSheet(false, cueSheet(withText));
+    ASSERT_TRUE(device->SendCueSheet());
+    EXPECT_FALSE(device->WriteSubcode(kLeadIn74 + 10, 1, block.data()));
+    EXPECT_EQ(device->GetASC(), 0x21);
+    EXPECT_FALSE(device->WriteAudio(kLeadIn74, 1, block.data())) << "2352-byte lead-in blocks";
+    EXPECT_EQ(device->GetASC(), 0x24);
+    EXPECT_TRUE(device->WriteSubcode(kLeadIn74, 10, block.data()));
+    EXPECT_TRUE(device->WriteAudio(-150, 10, block.data()));
+    EXPECT_FALSE(device->WriteSubcode(kLeadIn74 + 10, 10, block.data()))
+        << "no lead-in once the pregap is being written";
 }
 
 TEST(VirtualRecorder, WriteSpeedsAreProbed) {
