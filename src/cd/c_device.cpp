@@ -1,4 +1,4 @@
-#include "c_device.h"
+#include "cd/c_device.h"
 
 #include "cd/mmc_commands.h"
 #include "cd/mmc_replies.h"

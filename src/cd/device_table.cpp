@@ -1,7 +1,8 @@
-#include "device_table.h"
+#include "cd/device_table.h"
 
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cd/mmc_device.h"
 #include "cd/recorder_list.h"
@@ -74,6 +75,14 @@ DetectReport DetectDevices(DeviceTable& table, const std::vector<std::string>& e
         names.insert(nodes.generic);
         names.insert(nodes.block);
         names.erase(nodes.CommandPath());
+        // Generic nodes of disks and readers are no business of ours; a CD drive the user
+        // may not open is worth a word, or the recorder list would just be empty.
+        if (!nodes.block.empty() && ::access(nodes.CommandPath().c_str(), R_OK | W_OK) != 0) {
+            report.problems.push_back(nodes.CommandPath() +
+                                      ": no permission to send the drive commands (read-write "
+                                      "access is needed, usually through the cdrom group)");
+            continue;
+        }
         add(nodes.CommandPath(), nodes.block, true);
     }
     const RecorderList list =

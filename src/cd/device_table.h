@@ -36,7 +36,8 @@ struct DeviceSources {
 struct DetectReport {
     int count = 0;
     // Why a listed or given recorder is missing: unreadable list lines, names that do not
-    // open or are no CD recorder. Physical nodes that cannot be opened are skipped quietly.
+    // open or are no CD recorder, CD drives the user may not use. Other physical nodes that
+    // are no recorder are skipped quietly.
     std::vector<std::string> problems;
 };
 

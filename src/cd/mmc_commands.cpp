@@ -1,4 +1,4 @@
-#include "mmc_commands.h"
+#include "cd/mmc_commands.h"
 
 #include "platform/big_endian.h"
 

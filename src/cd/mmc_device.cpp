@@ -1,4 +1,4 @@
-#include "mmc_device.h"
+#include "cd/mmc_device.h"
 
 #include <chrono>
 #include <cstring>
@@ -164,7 +164,8 @@ bool CMMCDevice::WriteSubcode(int32_t lba, int blocks, const uint8_t* data) {
 }
 
 bool CMMCDevice::SynchronizeCache() {
-    const int r = ExecCommand(CdbSynchronizeCache().bytes.data(), CdbSynchronizeCache().length);
+    const Cdb cdb = CdbSynchronizeCache();
+    const int r = ExecCommand(cdb.bytes.data(), cdb.length);
     const bool busy = r == kScsiCheckCondition && GetSenseKey() == 0x02 && GetASC() == 0x04;
     if (r != kScsiGood)
         sleepMs(settleMs_ * 3);

@@ -1,6 +1,6 @@
 // The accessors of CMMCDevice's cached replies.
 
-#include "mmc_device.h"
+#include "cd/mmc_device.h"
 
 #include "platform/big_endian.h"
 

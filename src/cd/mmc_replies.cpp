@@ -1,4 +1,4 @@
-#include "mmc_replies.h"
+#include "cd/mmc_replies.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "recorder_list.h"
+#include "cd/recorder_list.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "write_speed_table.h"
+#include "cd/write_speed_table.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "cd_text_subcode.h"
+#include "platform/cd_text_subcode.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "scsi_devices.h"
+#include "platform/scsi_devices.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "sg_io_transport.h"
-#include "virtual_recorder.h"
+#include "platform/sg_io_transport.h"
+#include "platform/virtual_recorder.h"
 
 namespace vx {
 

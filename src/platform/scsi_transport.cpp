@@ -1,4 +1,4 @@
-#include "scsi_transport.h"
+#include "platform/scsi_transport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "sg_io_transport.h"
+#include "platform/sg_io_transport.h"
 
 #include <algorithm>
 #include <cerrno>

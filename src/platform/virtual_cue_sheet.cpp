@@ -1,4 +1,4 @@
-#include "virtual_cue_sheet.h"
+#include "platform/virtual_cue_sheet.h"
 
 namespace vx {
 

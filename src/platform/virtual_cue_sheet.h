@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scsi_transport.h"
+#include "platform/scsi_transport.h"
 
 namespace vx {
 

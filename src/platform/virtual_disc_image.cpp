@@ -1,4 +1,4 @@
-#include "virtual_disc_image.h"
+#include "platform/virtual_disc_image.h"
 
 #include <cerrno>
 #include <charconv>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "virtual_cue_sheet.h"
+#include "platform/virtual_cue_sheet.h"
 
 namespace vx {
 

@@ -1,12 +1,12 @@
-#include "virtual_recorder.h"
+#include "platform/virtual_recorder.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <unistd.h>
 
-#include "big_endian.h"
-#include "virtual_session.h"
+#include "platform/big_endian.h"
+#include "platform/virtual_session.h"
 
 namespace vx {
 

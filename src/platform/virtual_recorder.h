@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "safe_file.h"
-#include "scsi_transport.h"
-#include "virtual_disc_image.h"
-#include "virtual_recorder_options.h"
+#include "platform/safe_file.h"
+#include "platform/scsi_transport.h"
+#include "platform/virtual_disc_image.h"
+#include "platform/virtual_recorder_options.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "virtual_recorder_options.h"
+#include "platform/virtual_recorder_options.h"
 
 #include <charconv>
 #include <set>

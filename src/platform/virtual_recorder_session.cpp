@@ -4,9 +4,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "big_endian.h"
-#include "cd_text_subcode.h"
-#include "virtual_session.h"
+#include "platform/big_endian.h"
+#include "platform/cd_text_subcode.h"
+#include "platform/virtual_session.h"
 
 namespace vx {
 
@@ -79,7 +79,7 @@ VirtualRecorder::Answer VirtualRecorder::write(const uint8_t* cdb, Out out) {
             return fail(kInvalidWriteAddress, "the cue sheet asked for no lead-in data");
         if (out.size != count * kSubcodeBlock)
             return fail(kInvalidCdbField, "lead-in blocks are 96 bytes");
-        if (lba != s.nextLeadIn || int64_t(lba) + count > -150)
+        if (lba != s.nextLeadIn || int64_t(lba) + count > -150 || s.nextAudio != -150)
             return fail(kInvalidWriteAddress, "lead-in written out of order");
         s.leadIn.insert(s.leadIn.end(), out.data, out.data + out.size);
         s.nextLeadIn += int32_t(count);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "virtual_recorder.h"
+#include "platform/virtual_recorder.h"
 
 namespace vx {
 

@@ -1,4 +1,4 @@
-#include "volume_lock.h"
+#include "platform/volume_lock.h"
 
 #include <cerrno>
 #include <cstring>

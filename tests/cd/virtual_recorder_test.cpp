@@ -123,6 +123,7 @@ struct Burn {
     std::vector<int> trackBlocks = {300, 450};
     bool cdText = false;
     bool testWrite = false;
+    int gap = 0; // blocks of pregap (index 0) before track 2, written as audio
 };
 
 CueSheetBlock cueSheet(const Burn& b) {
@@ -141,6 +142,10 @@ CueSheetBlock cueSheet(const Burn& b) {
     add(0, 0, b.cdText ? 0x41 : 0x01, 0);
     add(1, 0, 0x00, 0);
     for (size_t j = 0; j < b.trackBlocks.size(); ++j) {
+        if (j == 1 && b.gap > 0) {
+            add(2, 0, 0x00, position);
+            position += b.gap;
+        }
         add(uint8_t(j + 1), 1, 0x00, position);
         position += b.trackBlocks[j];
     }
@@ -176,7 +181,7 @@ std::string burn(CMMCDevice& device, const Burn& b) {
     for (int lba = -150; lba < 0; lba += 10)
         if (!device.WriteAudio(lba, 10, silence.data()))
             return "WriteAudio pregap";
-    int total = 0;
+    int total = b.gap;
     for (const int t : b.trackBlocks)
         total += t;
     const std::vector<uint8_t> data = audio(size_t(total));
@@ -261,9 +266,7 @@ TEST(VirtualRecorder, ASessionBecomesAnImageThatLibcdioAndTheCliRead) {
     EXPECT_EQ(size_t(cdt.size()), cdTextPacks().size() * 18);
 
     // libcdio's own reader: track starts and every sample.
-    CdIo_t* cdio = cdio_open(path.c_str(), DRIVER_UNKNOWN);
-    if (cdio == nullptr)
-        cdio = cdio_open_cue((path + ".cue").c_str());
+    CdIo_t* cdio = cdio_open_cue((path + ".cue").c_str());
     ASSERT_NE(cdio, nullptr);
     EXPECT_EQ(cdio_get_num_tracks(cdio), 2);
     EXPECT_EQ(cdio_get_track_lsn(cdio, 1), 0);
@@ -273,6 +276,17 @@ TEST(VirtualRecorder, ASessionBecomesAnImageThatLibcdioAndTheCliRead) {
     ASSERT_EQ(cdio_read_audio_sectors(cdio, read.data(), 0, 750), DRIVER_OP_SUCCESS);
     EXPECT_EQ(read, expected);
     cdio_destroy(cdio);
+
+    // cd-paranoia, reading the image as a disc, returns the same samples.
+    const QString raw = test::MakeTempFolder(QStringLiteral("paranoia")) + "all.raw";
+    int paranoiaExit = -1;
+    run("cd-paranoia", {"-d", QString::fromStdString(path + ".cue"), "-Z", "-r", "1-2", raw},
+        &paranoiaExit);
+    EXPECT_EQ(paranoiaExit, 0);
+    const QByteArray ripped = test::ReadFileBytes(raw);
+    ASSERT_EQ(size_t(ripped.size()), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
+                           reinterpret_cast<const uint8_t*>(ripped.data())));
 
     // cd-info, a separate program over libcdio, sees the same tracks and the CD-Text.
     const QString info = run("cd-info", {"--no-header", "--no-cddb", "--no-device-info", "-i",
@@ -322,6 +336,30 @@ TEST(VirtualRecorder, ASessionBecomesAnImageThatLibcdioAndTheCliRead) {
     ASSERT_TRUE(device->ReadCapacity(last));
     EXPECT_EQ(last, 749u);
     EXPECT_TRUE(device->Eject());
+}
+
+TEST(VirtualRecorder, APregapBetweenTracksKeepsItsAudioAndTheTrackStart) {
+    const std::string path = freshDisc("gap");
+    Burn b;
+    b.trackBlocks = {300, 400};
+    b.gap = 75;
+    ASSERT_EQ(burn(*open("virtual:" + path), b), "");
+    EXPECT_EQ(test::ReadFileBytes(QString::fromStdString(path + ".cue")),
+              QByteArray("FILE \"gap.bin\" BINARY\n"
+                         "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                         "  TRACK 02 AUDIO\n    INDEX 00 00:04:00\n    INDEX 01 00:05:00\n"));
+    CdIo_t* cdio = cdio_open_cue((path + ".cue").c_str());
+    ASSERT_NE(cdio, nullptr);
+    EXPECT_EQ(cdio_get_track_lsn(cdio, 2), 375);
+    EXPECT_EQ(cdio_get_track_pregap_lsn(cdio, 2), 300);
+    EXPECT_EQ(cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK), 775);
+    std::vector<uint8_t> read(775 * 2352);
+    ASSERT_EQ(cdio_read_audio_sectors(cdio, read.data(), 0, 775), DRIVER_OP_SUCCESS);
+    EXPECT_EQ(read, audio(775));
+    cdio_destroy(cdio);
+    auto device = open("virtual:" + path);
+    ASSERT_TRUE(device->ReadToc());
+    EXPECT_EQ(device->GetTrackStart(2), 375);
 }
 
 TEST(VirtualRecorder, AClosedDiscRefusesAnotherSession) {
@@ -448,6 +486,20 @@ TEST(VirtualRecorder, WritesOutOfOrderAreRefused) {
     EXPECT_FALSE(device->WriteSubcode(kLeadIn74, 1, block.data())) << "no lead-in data asked for";
     EXPECT_TRUE(device->WriteAudio(-150, 10, block.data()));
     EXPECT_FALSE(device->SynchronizeCache()) << "the session does not reach its lead-out";
+
+    // Lead-in data comes first, from the lead-in's start, in 96-byte blocks.
+    Burn withText;
+    withText.cdText = true;
+    device->SetCueSheet(false, cueSheet(withText));
+    ASSERT_TRUE(device->SendCueSheet());
+    EXPECT_FALSE(device->WriteSubcode(kLeadIn74 + 10, 1, block.data()));
+    EXPECT_EQ(device->GetASC(), 0x21);
+    EXPECT_FALSE(device->WriteAudio(kLeadIn74, 1, block.data())) << "2352-byte lead-in blocks";
+    EXPECT_EQ(device->GetASC(), 0x24);
+    EXPECT_TRUE(device->WriteSubcode(kLeadIn74, 10, block.data()));
+    EXPECT_TRUE(device->WriteAudio(-150, 10, block.data()));
+    EXPECT_FALSE(device->WriteSubcode(kLeadIn74 + 10, 10, block.data()))
+        << "no lead-in once the pregap is being written";
 }
 
 TEST(VirtualRecorder, WriteSpeedsAreProbed) {

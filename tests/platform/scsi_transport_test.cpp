@@ -4,9 +4,11 @@
 
 #include <QFile>
 
+#include "platform/scsi_devices.h"
 #include "platform/scsi_transport.h"
 #include "platform/sg_io_transport.h"
 #include "platform/virtual_recorder.h"
+#include "platform/volume_lock.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -84,6 +86,35 @@ TEST(ScsiTransport, DescriptorSenseIsMovedToFixedPlaces) {
     const SenseBytes shortSense = NormalizeSense(fixed.data(), 4);
     EXPECT_EQ(shortSense[2], 0x02);
     EXPECT_EQ(shortSense[12], 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScsiDeviceNodes, ListsSgAndSrNodesOnly) {
+    const QString dev = vx::test::MakeTempFolder(QStringLiteral("dev"));
+    for (const char* name : {"sg10", "sg0", "sr1", "sr0", "sga", "sda", "srx1", "sg"}) {
+        QFile f(dev + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto nodes = vx::ListScsiDeviceNodes(dev.toStdString());
+    std::vector<std::string> got;
+    for (const auto& n : nodes)
+        got.push_back(n.CommandPath().substr(size_t(dev.size())));
+    // Files have no sysfs device, so nothing merges here; sr nodes lead, by number.
+    EXPECT_EQ(got, (std::vector<std::string>{"sr0", "sr1", "sg0", "sg10"}));
+    EXPECT_EQ(nodes[0].block, dev.toStdString() + "sr0");
+    EXPECT_EQ(nodes[2].generic, dev.toStdString() + "sg0");
+    EXPECT_TRUE(vx::ListScsiDeviceNodes("/nonexistent/").empty());
+}
+
+TEST(VolumeLock, NamesTheDeviceItCannotLock) {
+    vx::VolumeLock lock;
+    std::string error;
+    EXPECT_FALSE(lock.Lock("/nonexistent/sr9", &error));
+    EXPECT_FALSE(lock.IsLocked());
+    EXPECT_NE(error.find("/nonexistent/sr9: cannot lock the volume"), std::string::npos) << error;
 }
 
 } // namespace
