@@ -35,10 +35,12 @@ std::unique_ptr<CDevice> OpenRecorder(const std::string& name, const std::string
         lockPath = name;
     CDevice base(std::move(transport), lockPath);
     if (!base.Inquiry()) {
-        *error = name + ": not a CD device (INQUIRY " +
-                 (base.LastError().empty() ? std::string("reports another device type")
-                                           : base.LastError()) +
-                 ")";
+        const bool answered = base.LastTransferred() != 0;
+        *error = name + (answered ? ": not a CD device (INQUIRY reports device type " +
+                                        std::to_string(base.GetInquiryData()[0] & 0x1F) + ")"
+                                  : ": INQUIRY failed" + (base.LastError().empty()
+                                                              ? std::string()
+                                                              : ": " + base.LastError()));
         return nullptr;
     }
     auto device = std::make_unique<CMMCDevice>(std::move(base));
