@@ -8,6 +8,7 @@
 // device are read by the thread that issued the command that filled them.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +60,10 @@ public:
     // Keeps the system off the disc while recording (an exclusive open of the block
     // device); true without one. The reason of a failure is in LastError.
     bool LockVolume();
+    // A flag that ends the wait for a drive that says it is not ready (a cancelled
+    // recording); null for none. The flag must outlive its use here.
+    void SetCancelFlag(const std::atomic<bool>* flag) { cancel_ = flag; }
+    bool CancelRequested() const { return cancel_ && cancel_->load(); }
     bool UnlockVolume();
 
     // Recorder operations, in this order.
@@ -183,6 +188,7 @@ protected:
     explicit CDevice(CDevice&& base);
 
 private:
+    const std::atomic<bool>* cancel_ = nullptr;
     int finish(const ScsiResult& result);
 
     std::unique_ptr<ScsiTransport> transport_;

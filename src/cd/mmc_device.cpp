@@ -149,7 +149,7 @@ bool CMMCDevice::write(int32_t lba, int blocks, const uint8_t* data, size_t bloc
             return true;
         // Not ready (any qualifier): the drive's buffer is full or it is still starting.
         const bool notReady = r == kScsiCheckCondition && GetSenseKey() == 0x02 && GetASC() == 0x04;
-        if (!notReady || std::chrono::steady_clock::now() >= deadline)
+        if (!notReady || CancelRequested() || std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(kNotReadyRetryPause);
     }

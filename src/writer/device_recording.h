@@ -40,6 +40,7 @@ public:
     bool LockVolume() override { return device_.LockVolume(); }
     bool UnlockVolume() override { return device_.UnlockVolume(); }
     bool Eject() override { return device_.Eject(); }
+    void SetCancelFlag(const std::atomic<bool>* flag) override { device_.SetCancelFlag(flag); }
 
 private:
     CDevice& device_;

@@ -1,6 +1,7 @@
 #pragma once
 // What the recording job asks of a recorder beyond the ring's writes.
 
+#include <atomic>
 #include <cstdint>
 
 #include "cd/cue_sheet_block.h"
@@ -19,6 +20,8 @@ public:
     virtual bool LockVolume() = 0;
     virtual bool UnlockVolume() = 0;
     virtual bool Eject() = 0;
+    // Lets a cancel end the recorder's waits for a busy drive; null for none.
+    virtual void SetCancelFlag(const std::atomic<bool>* flag) = 0;
 };
 
 } // namespace vx

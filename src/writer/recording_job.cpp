@@ -60,6 +60,7 @@ void RecordingJob::RecordAudioCd() {
     device.SetWriteSpeed(request_.speedKBps > 0 ? uint16_t(std::min(request_.speedKBps, 0xFFFE))
                                                 : uint16_t(0xFFFF));
     locked_ = device.LockVolume();
+    device.SetCancelFlag(&cancel_);
 
     std::vector<uint64_t> blocks;
     for (RecordingTask* t : request_.tasks)
@@ -184,6 +185,7 @@ void RecordingJob::ending() {
     RecordingDevice& device = *request_.device;
     if (ringStarted_ && !succeeded_)
         ring_.Abort(); // a no-op for a ring that already stopped
+    device.SetCancelFlag(nullptr);
     if (locked_)
         device.UnlockVolume();
     for (RecordingTask* t : request_.tasks) {
