@@ -56,6 +56,7 @@ TEST_F(Mp3ReaderTest, RewindStartsOverAndStopEndsTheDecoding) {
     EXPECT_EQ(first, again);
     EXPECT_EQ(first, reference.left(100000));
     reader.Read(nullptr, CDWCWaveReader::kStopRead);
+    reader.Read(nullptr, CDWCWaveReader::kStopRead); // a second stop is harmless
     // After a stop the source starts over only when rewound.
     reader.Rewind();
     reader.Read(again.data(), 100000);
