@@ -6,34 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/mmc_opcodes.h"
+
 namespace vx {
 
 struct Cdb {
     std::array<uint8_t, 16> bytes{};
     uint8_t length = 0;
 };
-
-namespace mmc {
-enum Opcode : uint8_t {
-    kTestUnitReady = 0x00,
-    kInquiry = 0x12,
-    kModeSelect6 = 0x15,
-    kStartStopUnit = 0x1B,
-    kReadCapacity = 0x25,
-    kWrite10 = 0x2A,
-    kSynchronizeCache = 0x35,
-    kReadToc = 0x43,
-    kReadDiscInformation = 0x51,
-    kReadTrackInformation = 0x52,
-    kSendOpcInformation = 0x54,
-    kModeSelect10 = 0x55,
-    kModeSense10 = 0x5A,
-    kReadBufferCapacity = 0x5C,
-    kSendCueSheet = 0x5D,
-    kBlank = 0xA1,
-    kSetCdSpeed = 0xBB,
-};
-} // namespace mmc
 
 // Data lengths of the commands that read.
 inline constexpr size_t kInquiryLength = 96;

@@ -6,32 +6,14 @@
 #include <unistd.h>
 
 #include "platform/big_endian.h"
+#include "platform/mmc_opcodes.h"
 #include "platform/virtual_session.h"
 
 namespace vx {
 
 namespace {
 
-// Opcodes the recorder knows.
-enum : uint8_t {
-    kTestUnitReady = 0x00,
-    kInquiry = 0x12,
-    kModeSelect6 = 0x15,
-    kStartStopUnit = 0x1B,
-    kReadCapacity = 0x25,
-    kWrite10 = 0x2A,
-    kSynchronizeCache = 0x35,
-    kReadToc = 0x43,
-    kReadDiscInformation = 0x51,
-    kReadTrackInformation = 0x52,
-    kSendOpc = 0x54,
-    kModeSelect10 = 0x55,
-    kModeSense10 = 0x5A,
-    kReadBufferCapacity = 0x5C,
-    kSendCueSheet = 0x5D,
-    kBlank = 0xA1,
-    kSetCdSpeed = 0xBB,
-};
+using namespace mmc;
 
 constexpr SenseCode kInvalidOpcode{0x05, 0x20, 0x00};
 constexpr SenseCode kInvalidCdbField{0x05, 0x24, 0x00};
@@ -160,14 +142,14 @@ VirtualRecorder::Answer VirtualRecorder::dispatch(const uint8_t* cdb, size_t cdb
     const bool needsDisc = opcode == kTestUnitReady || opcode == kReadCapacity ||
                            opcode == kWrite10 || opcode == kSynchronizeCache ||
                            opcode == kReadToc || opcode == kReadDiscInformation ||
-                           opcode == kReadTrackInformation || opcode == kSendOpc ||
+                           opcode == kReadTrackInformation || opcode == kSendOpcInformation ||
                            opcode == kSendCueSheet || opcode == kBlank;
     if (needsDisc && options_.noDisc)
         return fail(kNoMedium);
 
     switch (opcode) {
     case kTestUnitReady:
-    case kSendOpc:
+    case kSendOpcInformation:
         return {};
     case kStartStopUnit:
         return {}; // the tray opens and closes; the disc stays
