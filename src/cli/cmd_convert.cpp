@@ -186,27 +186,10 @@ int run(const QStringList& args) {
                                                  : ConversionTerminal::Style::Text;
     TEncoderTaskList list = model.BuildTaskList(options);
     ConversionTerminal observer(style, stdout, static_cast<int>(list.tasks.size()));
-    ConversionSummary summary;
-    struct Recorder : ConversionObserver {
-        ConversionObserver& inner;
-        ConversionSummary& summary;
-        Recorder(ConversionObserver& i, ConversionSummary& s) : inner(i), summary(s) {}
-        void NamesChanged(int i, const QString& in, const QString& out, bool d) override {
-            inner.NamesChanged(i, in, out, d);
-        }
-        void FileStarted(int i) override { inner.FileStarted(i); }
-        void FileFailed(int i, const QString& e) override { inner.FileFailed(i, e); }
-        void FileDone(int i, const QString& o) override { inner.FileDone(i, o); }
-        void Progress(int i, double p) override { inner.Progress(i, p); }
-        void AllDone(const ConversionSummary& s) override {
-            summary = s;
-            inner.AllDone(s);
-        }
-    } recorder(observer, summary);
 
     ConversionSetup setup;
     setup.host = &host;
-    setup.observer = &recorder;
+    setup.observer = &observer;
     setup.runExtension = extension;
     setup.workers = jobs;
     setup.programFolder = ProgramFolder();
@@ -226,6 +209,7 @@ int run(const QStringList& args) {
     CliSound sound;
     if (settings->Read(codes::PlaySound))
         sound.Play(settings->Read(codes::SoundFile));
+    const ConversionSummary summary = conversion.Summary();
     return summary.failed == 0 && summary.notConverted == 0 && !summary.cancelled ? kExitOk
                                                                                   : kExitFailed;
 }

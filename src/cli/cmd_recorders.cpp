@@ -71,17 +71,30 @@ void printRows(const InfoRows& rows, QJsonObject* json) {
     }
 }
 
+// Parses a recorder command's options and opens its recorder; null with the exit status in
+// *status when that fails.
+CDevice* parseAndOpen(QCommandLineParser& parser, const QStringList& args,
+                      const QCommandLineOption& recorder, int* status) {
+    if (!ParseOptionsOnly(parser, args)) {
+        *status = kExitUsage;
+        return nullptr;
+    }
+    CDevice* d = OpenRecorderForCommand(parser.value(recorder));
+    if (!d)
+        *status = kExitFailed;
+    return d;
+}
+
 int discInfo(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("What the recorder's disc reports: its state, capacity and tracks."));
     const QCommandLineOption recorder = RecorderOption();
     parser.addOptions({recorder, kJson});
-    if (!ParseOptionsOnly(parser, args))
-        return kExitUsage;
-    CDevice* d = OpenRecorderForCommand(parser.value(recorder));
+    int status = kExitOk;
+    CDevice* d = parseAndOpen(parser, args, recorder, &status);
     if (!d)
-        return kExitFailed;
+        return status;
     const DiscInfoReplies replies = QueryDiscInformation(*d);
     const auto tracks = FullTocTrackRows(QueryFullToc(*d));
     QJsonObject json;
@@ -112,11 +125,10 @@ int driveInfo(const QStringList& args) {
     parser.setApplicationDescription(QStringLiteral("What the recorder can do."));
     const QCommandLineOption recorder = RecorderOption();
     parser.addOptions({recorder, kJson});
-    if (!ParseOptionsOnly(parser, args))
-        return kExitUsage;
-    CDevice* d = OpenRecorderForCommand(parser.value(recorder));
+    int status = kExitOk;
+    CDevice* d = parseAndOpen(parser, args, recorder, &status);
     if (!d)
-        return kExitFailed;
+        return status;
     QJsonObject json;
     printRows(DriveInformationRows(CapabilitiesPageOf(*d), QString::fromLatin1(d->GetTypeName())),
               parser.isSet(kJson) ? &json : nullptr);
@@ -133,15 +145,12 @@ int erase(const QStringList& args) {
     const QCommandLineOption recorder = RecorderOption();
     const QCommandLineOption full(QStringLiteral("full"), QStringLiteral("Full erase."));
     parser.addOptions({recorder, full});
-    if (!ParseOptionsOnly(parser, args))
-        return kExitUsage;
-    CDevice* d = OpenRecorderForCommand(parser.value(recorder));
+    int status = kExitOk;
+    CDevice* d = parseAndOpen(parser, args, recorder, &status);
     if (!d)
-        return kExitFailed;
-    std::optional<std::vector<uint8_t>> info;
-    if (d->ReadDiscInfo())
-        info = QueryDiscInformation(*d).discInfo;
-    if (const QString refusal = EraseRefusal(info); !refusal.isEmpty()) {
+        return status;
+    if (const QString refusal = EraseRefusal(QueryDiscInformation(*d).discInfo);
+        !refusal.isEmpty()) {
         PrintError(refusal);
         return kExitFailed;
     }

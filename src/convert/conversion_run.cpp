@@ -23,6 +23,13 @@ bool ConversionRun::Running() const {
     return shared_->workersLeft > 0;
 }
 
+ConversionSummary ConversionRun::Summary() const {
+    if (!shared_)
+        return {};
+    std::lock_guard lock(shared_->eventMutex);
+    return shared_->summary;
+}
+
 void ConversionRun::release() {
     workers_.clear(); // joins, then frees each worker's encoder copy
     decoder_.reset();

@@ -50,6 +50,8 @@ public:
     void RequestCancel();
     // RequestCancel, then Wait.
     void Cancel();
+    // What the current or last run reported with AllDone (empty before it ends).
+    ConversionSummary Summary() const;
     // The number of workers of the current or last run.
     int WorkerCount() const { return static_cast<int>(workers_.size()); }
 
