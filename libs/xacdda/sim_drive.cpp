@@ -26,6 +26,11 @@ int SimDrive::Eject() {
     return ImageDrive::Eject();
 }
 
+int SimDrive::Load() {
+    logTray("load");
+    return ImageDrive::Load();
+}
+
 int SimDrive::Lock(bool lock) {
     logTray(lock ? "lock" : "unlock");
     return ImageDrive::Lock(lock);

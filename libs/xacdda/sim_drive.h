@@ -19,6 +19,7 @@ public:
     int PrepareCdda() override;
     int ReadCdda(uint32_t start, uint32_t count, uint8_t* buffer) override;
     int Eject() override;
+    int Load() override;
     int Lock(bool lock) override;
 
 private:

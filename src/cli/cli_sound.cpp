@@ -44,7 +44,9 @@ void CliSound::Play(const QString& wavFile) {
             const unsigned bytes = std::min(reader.GetLength(), 10u * 176400u);
             std::vector<uint8_t> pcm(bytes);
             reader.Read(pcm.data(), bytes);
-            AudioOut::Format f{static_cast<int>(format->nSamplesPerSec), format->nChannels};
+            AudioOut::Format f;
+            f.sampleRate = static_cast<int>(format->nSamplesPerSec);
+            f.channels = format->nChannels;
             auto out = AudioOut::Open(AudioOut::Backend::PortAudio, f);
             if (!out)
                 return; // no sound device

@@ -88,8 +88,9 @@ TEST_F(ConvertCli, EveryInputTypeDecodesAsTheReferenceDecoderDoes) {
         const QByteArray got = WavData(out);
         EXPECT_EQ(got.size(), reference.size()) << name.toStdString();
         EXPECT_TRUE(got == reference) << name.toStdString() << ": differs from ffmpeg's decode";
-        if (i.lossless)
+        if (i.lossless) {
             EXPECT_TRUE(got == PcmBytes(pcm)) << name.toStdString();
+        }
     }
 }
 

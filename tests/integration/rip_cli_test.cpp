@@ -286,13 +286,15 @@ TEST_F(RipCli, FailedCommandKeepsTheOutputAndFailsTheRun) {
         const CliRun r = rip(extra);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString() << r.err.toStdString();
         EXPECT_EQ(QFile::exists(out + "01.wav"), c.outputKept);
-        if (c.outputKept)
+        if (c.outputKept) {
             EXPECT_TRUE(WavData(out + "01.wav") == TrackAudio(disc, 0));
+        }
         const QStringList texts = r.texts();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
                 return t.contains(c.message);
             })) << r.out.toStdString();
+        }
         EXPECT_EQ(texts.contains("Error executing external command"), c.wait && c.outputKept)
             << r.out.toStdString();
     }

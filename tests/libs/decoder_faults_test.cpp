@@ -40,9 +40,10 @@ const QString& signalWav() {
 // The signal in a kind made by the ffmpeg program (name: "k.EXT").
 QString encoded(const QString& extension, const QStringList& codec) {
     const QString out = folder() + QStringLiteral("k.") + extension;
-    if (!QFile::exists(out))
+    if (!QFile::exists(out)) {
         EXPECT_TRUE(RunTool("ffmpeg", QStringList{"-v", "error", "-i", signalWav()} + codec +
                                           QStringList{out}));
+    }
     return out;
 }
 
@@ -76,8 +77,9 @@ const Refusal kRefusals[] = {
     {"a FIFO named x.mp3",
      [] {
          const QString p = folder() + QStringLiteral("x.mp3");
-         if (!QFile::exists(p))
+         if (!QFile::exists(p)) {
              EXPECT_EQ(::mkfifo(p.toUtf8().constData(), 0600), 0);
+         }
          return p;
      },
      [] { return Decoders().MP3Decode; }},

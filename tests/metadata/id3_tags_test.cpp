@@ -236,8 +236,9 @@ TEST(Id3Tags, AWriteThatFailsPartWayLeavesTheFileAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = vx::test::MakeUntaggedMp3();
-        if (c.taggedBefore)
+        if (c.taggedBefore) {
             ASSERT_TRUE(vx::WriteId3v1Tag(path, vx::CSongInfo{}));
+        }
         const QByteArray before = ReadFileBytes(path);
         bool written = true;
         {
