@@ -44,7 +44,10 @@ CopyJobCore::~CopyJobCore() {
 }
 
 void CopyJobCore::Start() {
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        ThreadNiceGroup::Membership member(&niceGroup_);
+        Run();
+    });
 }
 
 void CopyJobCore::RequestStop() {
@@ -147,6 +150,7 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
 
 void CopyJobCore::startReader(std::function<void()> body) {
     reader_ = std::thread([this, body = std::move(body)] {
+        ThreadNiceGroup::Membership member(&niceGroup_);
         VxEnsureMessageQueue(); // the block reader posts to this thread
         body();
         endUnreadTracks();

@@ -84,6 +84,8 @@ public:
     void RequestStop();
     // Waits for the job thread to end.
     void Wait();
+    // The niceness of the job's threads (see ThreadNiceGroup); false when refused.
+    bool SetNice(int nice) { return niceGroup_.SetNice(nice); }
     // Runs the job on the calling thread (for callers that already have a thread).
     void Run();
 
@@ -222,7 +224,8 @@ protected:
     std::atomic<bool> abort_{false};
     QueueBudget budget_;
     BlockPool pool_;                                // the lanes' copies of the blocks
-    LaneWorkers workers_;                           // outlives every lane
+    ThreadNiceGroup niceGroup_;                     // the job's threads
+    LaneWorkers workers_{&niceGroup_};              // outlives every lane
     std::vector<std::unique_ptr<TrackWork>> works_; // the selected tracks in disc order
     std::unique_ptr<EncodeLane> jobLane_;           // single file: one lane for every track
 

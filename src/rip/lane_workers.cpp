@@ -29,6 +29,7 @@ size_t LaneWorkers::Threads() const {
 }
 
 void LaneWorkers::serve() {
+    ThreadNiceGroup::Membership member(niceGroup_);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return !work_.empty() || ending_; });

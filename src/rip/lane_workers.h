@@ -11,11 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/thread_nice.h"
+
 namespace vx {
 
 class LaneWorkers {
 public:
-    LaneWorkers() = default;
+    // Each thread belongs to the group while it runs (may be null).
+    explicit LaneWorkers(ThreadNiceGroup* niceGroup = nullptr) : niceGroup_(niceGroup) {}
     // Waits for the work handed out, then ends the threads.
     ~LaneWorkers();
     LaneWorkers(const LaneWorkers&) = delete;
@@ -36,6 +39,7 @@ private:
     std::vector<std::thread> threads_;
     size_t idle_ = 0; // waiting and not yet promised any work
     bool ending_ = false;
+    ThreadNiceGroup* niceGroup_;
 };
 
 } // namespace vx

@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     vx::KeepLargeBlocksMapped();
     vx::IgnoreFileSizeLimitSignal();
     QApplication app(argc, argv);
+    if (vx::AnotherInstanceWantsThisToEnd(QApplication::arguments()))
+        return 0;
     QApplication::setApplicationName(QStringLiteral("Vexcord 6"));
     QApplication::setApplicationVersion(QStringLiteral(VEXCORD_VERSION));
     // Private plug-in copies a crashed run left behind.

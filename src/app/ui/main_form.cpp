@@ -1,31 +1,168 @@
 #include "app/ui/main_form.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 #include "app/settings.h"
+#include "cd/cdr.h"
+#include "platform/folders.h"
+#include "playback/ui/player_toolbar.h"
+#include "rip/ui/ripper_page.h"
 
 namespace vx {
 
 TMainform::TMainform(TSettings& settings, QWidget* parent)
     : QMainWindow(parent), settings_(settings), pages_(new QTabWidget(this)) {
     setWindowTitle(QStringLiteral("Vexcord 6"));
+    setMinimumWidth(kMinimumWidth);
     resize(kWidth, kHeight);
-    for (const char* caption :
-         {"Audio CD Ripper", "Audio File Format Converter", "Audio CD Creator"}) {
+    encoders_.LoadEncoderPlugins();
+    codecs_.LoadAcmFormat(settings_);
+    encoders_.SetSystemCodecs(&codecs_);
+    readers_ = OpenCDReaders(ProgramFolder());
+    std::vector<CDR*> drives;
+    for (auto& r : readers_)
+        drives.push_back(r.get());
+
+    ripper_ = new RipperPage({settings_, encoders_, &codecs_, drives, nullptr}, pages_);
+    pages_->addTab(ripper_, QStringLiteral("Audio CD Ripper"));
+    for (const char* caption : {"Audio File Format Converter", "Audio CD Creator"}) {
         auto* page = new QWidget(pages_);
         page->setObjectName(QString::fromLatin1(caption));
         pages_->addTab(page, QString::fromLatin1(caption));
     }
-    pages_->setCurrentIndex(settings_.Read(codes::StartPage));
     setCentralWidget(pages_);
+
+    player_ = new PlayerToolbar(
+        drives,
+        [](std::string* error) { return AudioOut::Open(AudioOut::Backend::Auto, {}, error); },
+        ripper_->PlayerSlot());
+    ripper_->PlayerSlot()->layout()->addWidget(player_);
+    player_->focusedRow = [this] { return ripper_->FocusedRow(); };
+    player_->eject = [this] { ripper_->Eject(); };
+    player_->closeTray = [this] { ripper_->CloseTray(); };
+    connect(player_, &PlayerToolbar::statusChanged, ripper_,
+            [this](int panel, const QString& text) { ripper_->ShowStatus(panel, text); });
+    connect(player_, &PlayerToolbar::playingChanged, ripper_, &RipperPage::SetDriveInUse);
+    connect(ripper_, &RipperPage::stopPlaybackWanted, player_, &PlayerToolbar::StopPlayback);
+    connect(ripper_, &RipperPage::discChanged, this, &TMainform::discChanged);
+    if (drives.empty())
+        player_->setEnabled(false);
+
+    const int page = settings_.Read(codes::StartPage);
+    pages_->setCurrentIndex(page >= 0 && page < pages_->count() ? page : 0);
+    restoreWindowState();
+}
+
+TMainform::~TMainform() {
+    // The player reads from the drives and the page's job uses them: both end first.
+    delete player_;
+    player_ = nullptr;
+    delete ripper_;
+    ripper_ = nullptr;
+}
+
+void TMainform::discChanged() {
+    std::vector<PlayerTrack> rows;
+    const TrackListModel& list = ripper_->TrackList();
+    const CDDA_TOC& toc = ripper_->Toc();
+    for (const TrackRow& row : list.rows) { // in the order shown
+        const uint32_t number = list.firstTrack + row.trackIndex;
+        if (number > CDDA_MAX_TRACKS)
+            continue;
+        const CDDA_TOC_ENTRY& e = toc.entries[number];
+        rows.push_back({int(number), e.startLba, e.lengthSectors, row.image == kTrackImageData});
+    }
+    CDR* drive = ripper_->CurrentDrive();
+    player_->SetDisc(ripper_->CurrentDriveIndex(), drive,
+                     drive && settings_.Read(drive->Name(), codes::SwapByteOrder), std::move(rows));
+}
+
+void TMainform::restoreWindowState() {
+    const int state = settings_.Read(codes::WindowState);
+    if (state == 1) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    if (state == 2) {
+        setWindowState(Qt::WindowMinimized);
+        return;
+    }
+    SettingsRect r;
+    if (settings_.ReadRect(QString::fromLatin1(codes::WindowBounds.code), r) && r.right > r.left &&
+        r.bottom > r.top) {
+        setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The design position: centred on the screen.
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TMainform::saveWindowState() {
+    const int state = isMinimized() ? 2 : isMaximized() ? 1 : 0;
+    settings_.Write(codes::WindowState, state);
+    if (state == 0) {
+        const QRect g = geometry();
+        settings_.WriteRect(QString::fromLatin1(codes::WindowBounds.code),
+                            {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
+    }
+}
+
+void TMainform::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        firstActivation();
+    }
+}
+
+void TMainform::firstActivation() {
+    ripper_->StartPolling();
+    if (readers_.empty())
+        QMessageBox::warning(this, QStringLiteral("No Devices Found"),
+                             QStringLiteral("No CD-readers detected! (see the README's \"CD drives "
+                                            "and disc images\" for troubleshooting)"));
 }
 
 void TMainform::closeEvent(QCloseEvent* event) {
+    if (ripper_->JobRunning()) {
+        // A rip is under way: closing stops it cleanly, or not at all.
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Vexcord 6"),
+            QStringLiteral("Tracks are being extracted. Stop the extraction and quit?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        ripper_->StopJob();
+    }
+    player_->StopPlayback();
     settings_.Write(codes::StartPage, pages_->currentIndex());
+    saveWindowState();
+    ripper_->SaveState();
     settings_.Sync();
     event->accept();
+}
+
+bool AnotherInstanceWantsThisToEnd(const QStringList& arguments) {
+    static std::unique_ptr<QLockFile> lock;
+    const QString folder = QString::fromStdString(UserRuntimeFolder());
+    QDir().mkpath(folder);
+    lock = std::make_unique<QLockFile>(folder + QStringLiteral("/instance.lock"));
+    lock->setStaleLockTime(0);
+    const bool first = lock->tryLock(0);
+    const bool quiet = arguments.size() == 2 &&
+                       arguments[1].compare(QStringLiteral("-NN"), Qt::CaseInsensitive) == 0;
+    return quiet && !first;
 }
 
 } // namespace vx

@@ -1,12 +1,21 @@
 #pragma once
-// The main window: one page control with the ripper, converter and writer pages.
+// The main window: one page control with the ripper, converter and writer pages, the disc
+// poll, the window's state kept between runs, and an orderly close.
 
 #include <QMainWindow>
+#include <memory>
+#include <vector>
+
+#include "encode/encoder_host.h"
+#include "encode/system_codecs.h"
 
 class QTabWidget;
 
 namespace vx {
 
+class CDR;
+class PlayerToolbar;
+class RipperPage;
 class TSettings;
 
 class TMainform : public QMainWindow {
@@ -14,17 +23,37 @@ class TMainform : public QMainWindow {
 public:
     static constexpr int kWidth = 1024;
     static constexpr int kHeight = 738;
+    static constexpr int kMinimumWidth = 585;
 
     explicit TMainform(TSettings& settings, QWidget* parent = nullptr);
+    ~TMainform() override;
 
     QTabWidget* Pages() const { return pages_; }
+    RipperPage* Ripper() const { return ripper_; }
+    PlayerToolbar* Player() const { return player_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void restoreWindowState();
+    void saveWindowState();
+    void discChanged();
+    void firstActivation();
+
     TSettings& settings_;
+    EncoderHost encoders_;
+    SystemCodecs codecs_;
+    std::vector<std::unique_ptr<CDR>> readers_;
     QTabWidget* pages_;
+    RipperPage* ripper_ = nullptr;
+    PlayerToolbar* player_ = nullptr;
+    bool activated_ = false;
 };
+
+// True when this start should end at once: "-NN" (any case) while another instance runs.
+// The instance lock is held for the process's life once taken.
+bool AnotherInstanceWantsThisToEnd(const QStringList& arguments);
 
 } // namespace vx

@@ -1,0 +1,746 @@
+#include "rip/ui/ripper_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "app/settings.h"
+#include "cd/cdr.h"
+#include "encode/format_selection.h"
+#include "encode/system_codecs.h"
+#include "metadata/disc_metadata.h"
+#include "metadata/genre_table.h"
+#include "naming/companion_lists.h"
+#include "naming/output_paths.h"
+#include "rip/copy_thread.h"
+#include "rip/copy_thread2.h"
+#include "rip/msf_field.h"
+#include "rip/rip_options.h"
+#include "rip/rip_setup.h"
+#include "rip/ui/copy_dialog.h"
+
+namespace vx {
+namespace {
+
+enum Column { kTitle, kArtist, kNumber, kStart, kLength, kColumns };
+constexpr int kRowData = Qt::UserRole; // the row's track index
+
+const std::array<const IntCode*, kColumns> kColumnWidths = {
+    &codes::TrackColumn1Width, &codes::TrackColumn2Width, &codes::TrackColumn3Width,
+    &codes::TrackColumn4Width, &codes::TrackColumn5Width};
+
+QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+} // namespace
+
+RipperPage::RipperPage(RipperPageContext context, QWidget* parent)
+    : QWidget(parent), ctx_(std::move(context)) {
+    setObjectName(QStringLiteral("TabSheet1"));
+    format_ = std::make_unique<RipperFormatSelection>(ctx_.encoders, ctx_.systemCodecs);
+    buildControls();
+    restoreState();
+
+    worker_ = new DriveWorker(ctx_.drives, ctx_.settings);
+    worker_->moveToThread(&driveThread_);
+    connect(&driveThread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(worker_, &DriveWorker::status, this, &RipperPage::setStatus);
+    connect(worker_, &DriveWorker::discCleared, this, &RipperPage::clearDisc);
+    connect(worker_, &DriveWorker::discLoaded, this, &RipperPage::showDisc);
+    connect(worker_, &DriveWorker::stopPlaybackWanted, this, &RipperPage::stopPlaybackWanted);
+    connect(worker_, &DriveWorker::pollDone, this, [this] { pollBusy_ = false; });
+    connect(worker_, &DriveWorker::busyChanged, this, [this](bool busy) { driveBusy_ = busy; });
+    connect(worker_, &DriveWorker::speedsChanged, this,
+            [this](const QStringList& labels, int selected) {
+                const QSignalBlocker block(speed_);
+                speed_->clear();
+                speed_->addItems(labels);
+                speed_->setCurrentIndex(selected);
+            });
+    driveThread_.setObjectName(QStringLiteral("drive"));
+    driveThread_.start();
+
+    for (CDR* drive : ctx_.drives)
+        device_->addItem(drive->Name());
+    if (ctx_.drives.empty()) {
+        // No reader: the drive controls are off (the player's too, by the main window).
+        device_->setEnabled(false);
+        speed_->setEnabled(false);
+    } else {
+        int selected = 0;
+        const QString last = ctx_.settings.Read(codes::LastDrive);
+        if (!last.isEmpty() && device_->findText(last) >= 0)
+            selected = device_->findText(last);
+        device_->setCurrentIndex(selected);
+        QMetaObject::invokeMethod(worker_, "SelectDrive", Qt::QueuedConnection,
+                                  Q_ARG(int, selected));
+    }
+    connect(device_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        emit stopPlaybackWanted();
+        QMetaObject::invokeMethod(worker_, "SelectDrive", Qt::QueuedConnection, Q_ARG(int, index));
+    });
+    connect(speed_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        QMetaObject::invokeMethod(worker_, "SelectSpeed", Qt::QueuedConnection, Q_ARG(int, index));
+    });
+    pollTimer_ = new QTimer(this);
+    pollTimer_->setInterval(kPollMs);
+    connect(pollTimer_, &QTimer::timeout, this, &RipperPage::pollTick);
+}
+
+RipperPage::~RipperPage() {
+    StopJob();
+    driveThread_.quit();
+    driveThread_.wait();
+}
+
+void RipperPage::buildControls() {
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 0);
+
+    auto* top = new QHBoxLayout;
+    device_ = new QComboBox(this);
+    device_->setObjectName(QStringLiteral("RIP_Device"));
+    device_->setAccessibleName(QStringLiteral("CD drive"));
+    device_->setMinimumWidth(260);
+    speed_ = new QComboBox(this);
+    speed_->setObjectName(QStringLiteral("RIP_Speed"));
+    speed_->setAccessibleName(QStringLiteral("Read speed"));
+    extract_ = new QPushButton(QStringLiteral("&Copy"), this);
+    extract_->setObjectName(QStringLiteral("RIP_Extract"));
+    extract_->setToolTip(QStringLiteral("Copy selected track(s) (F8)"));
+    auto* refresh = new QPushButton(QStringLiteral("Refresh"), this);
+    refresh->setToolTip(QStringLiteral("Read Table Of Contents (F5)"));
+    auto* eject = new QPushButton(QStringLiteral("Eject"), this);
+    auto* label = new QLabel(QStringLiteral("&Drive:"), this);
+    label->setBuddy(device_);
+    top->addWidget(label);
+    top->addWidget(device_);
+    auto* speedLabel = new QLabel(QStringLiteral("&Speed:"), this);
+    speedLabel->setBuddy(speed_);
+    top->addWidget(speedLabel);
+    top->addWidget(speed_);
+    top->addWidget(refresh);
+    top->addWidget(eject);
+    top->addStretch();
+    top->addWidget(extract_);
+    root->addLayout(top);
+    connect(extract_, &QPushButton::clicked, this, &RipperPage::Copy);
+    const auto refreshAuto = [this] {
+        if (!JobRunning())
+            QMetaObject::invokeMethod(worker_, "Refresh", Qt::QueuedConnection,
+                                      Q_ARG(int, int(TocReadMode::Auto)));
+    };
+    connect(refresh, &QPushButton::clicked, this, refreshAuto);
+    connect(eject, &QPushButton::clicked, this, &RipperPage::Eject);
+    auto* f8 = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    connect(f8, &QShortcut::activated, this, &RipperPage::Copy);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, refreshAuto);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("PTSplitter1"));
+    auto* left = new QWidget(split);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* discGrid = new QGridLayout;
+    artist_ = new QLineEdit(left);
+    artist_->setObjectName(QStringLiteral("RIP_Artist"));
+    album_ = new QLineEdit(left);
+    album_->setObjectName(QStringLiteral("RIP_Album"));
+    genre_ = new QComboBox(left);
+    genre_->setObjectName(QStringLiteral("RIP_Category2"));
+    genre_->setEditable(true);
+    genre_->addItems(GenreNamesSorted());
+    genre_->setCurrentText(QString());
+    year_ = new QLineEdit(left);
+    year_->setObjectName(QStringLiteral("RIP_Year"));
+    year_->setMaxLength(4);
+    const auto addField = [&](int row, int col, const QString& text, QWidget* w) {
+        auto* l = new QLabel(text, left);
+        l->setBuddy(w);
+        discGrid->addWidget(l, row, col);
+        discGrid->addWidget(w, row, col + 1);
+    };
+    addField(0, 0, QStringLiteral("&Artist:"), artist_);
+    addField(0, 2, QStringLiteral("&Genre:"), genre_);
+    addField(1, 0, QStringLiteral("Al&bum:"), album_);
+    addField(1, 2, QStringLiteral("&Year:"), year_);
+    discGrid->setColumnStretch(1, 3);
+    discGrid->setColumnStretch(3, 1);
+    leftLayout->addLayout(discGrid);
+
+    tracks_ = new QTreeWidget(left);
+    tracks_->setObjectName(QStringLiteral("RIP_Tracklist"));
+    tracks_->setAccessibleName(QStringLiteral("Tracks"));
+    tracks_->setHeaderLabels({QStringLiteral("Track Title"), QStringLiteral("Artist"),
+                              QStringLiteral("Number"), QStringLiteral("Start"),
+                              QStringLiteral("Length")});
+    tracks_->setRootIsDecorated(false);
+    tracks_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tracks_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    tracks_->setAlternatingRowColors(true);
+    leftLayout->addWidget(tracks_, 1);
+    connect(tracks_, &QTreeWidget::itemChanged, this, [this] {
+        if (!filling_)
+            readListEdits();
+    });
+
+    auto* memos = new QHBoxLayout;
+    auto* trackBox = new QGroupBox(QStringLiteral("Extended track information"), left);
+    auto* tl = new QVBoxLayout(trackBox);
+    trackMemo_ = new QPlainTextEdit(trackBox);
+    trackMemo_->setObjectName(QStringLiteral("RIP_Memo1"));
+    trackMemo_->setMaximumHeight(70);
+    tl->addWidget(trackMemo_);
+    auto* discBox = new QGroupBox(QStringLiteral("Extended disc information"), left);
+    auto* dl = new QVBoxLayout(discBox);
+    discMemo_ = new QPlainTextEdit(discBox);
+    discMemo_->setObjectName(QStringLiteral("RIP_Memo2"));
+    discMemo_->setMaximumHeight(70);
+    dl->addWidget(discMemo_);
+    memos->addWidget(trackBox);
+    memos->addWidget(discBox);
+    leftLayout->addLayout(memos);
+
+    auto* options = new QTabWidget(split);
+    options->setObjectName(QStringLiteral("Panel1"));
+    options->addTab(buildOutputTab(), QStringLiteral("Output"));
+    options->addTab(buildAdvancedTab(), QStringLiteral("Advanced"));
+    split->addWidget(left);
+    split->addWidget(options);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    options->setMinimumWidth(300);
+    options->setMaximumWidth(380);
+    root->addWidget(split, 1);
+
+    playerSlot_ = new QWidget(this);
+    playerSlot_->setObjectName(QStringLiteral("RIP_Panel7"));
+    auto* playerLayout = new QHBoxLayout(playerSlot_);
+    playerLayout->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(playerSlot_);
+
+    auto* status = new QHBoxLayout;
+    status->setObjectName(QStringLiteral("RIP_Statusbar"));
+    for (size_t i = 0; i < statusPanels_.size(); ++i) {
+        statusPanels_[i] = new QLabel(this);
+        statusPanels_[i]->setFrameShape(QFrame::StyledPanel);
+        statusPanels_[i]->setMinimumWidth(i == 3 ? 200 : 110);
+        status->addWidget(statusPanels_[i], i == 3 ? 1 : 0);
+    }
+    root->addLayout(status);
+}
+
+QWidget* RipperPage::buildOutputTab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* formatBox = new QGroupBox(QStringLiteral("Output Format"), tab);
+    auto* fl = new QVBoxLayout(formatBox);
+    formatTabs_ = new QTabWidget(formatBox);
+    formatTabs_->setObjectName(QStringLiteral("FormatSelection"));
+    auto* internal = new QWidget;
+    auto* il = new QFormLayout(internal);
+    driver_ = new QComboBox(internal);
+    driver_->setObjectName(QStringLiteral("Driver"));
+    subformat_ = new QComboBox(internal);
+    subformat_->setObjectName(QStringLiteral("Subformat"));
+    configure_ = new QPushButton(QStringLiteral("Configure"), internal);
+    configure_->setObjectName(QStringLiteral("Configure"));
+    il->addRow(QStringLiteral("Encoder:"), driver_);
+    il->addRow(QStringLiteral("Format:"), subformat_);
+    il->addRow(QString(), configure_);
+    auto* acm = new QWidget;
+    auto* al = new QFormLayout(acm);
+    acmTag_ = new QLabel(acm);
+    acmTag_->setObjectName(QStringLiteral("FormatTagName"));
+    acmFormat_ = new QLabel(acm);
+    acmFormat_->setObjectName(QStringLiteral("FormatName"));
+    al->addRow(QStringLiteral("Format:"), acmTag_);
+    al->addRow(QString(), acmFormat_);
+    formatTabs_->addTab(internal, QStringLiteral("Integrated formats"));
+    formatTabs_->addTab(acm, QStringLiteral("Windows formats"));
+    fl->addWidget(formatTabs_);
+    id3v1_ = checkBox(QStringLiteral("Enable ID3 V1"), formatBox, "EnableID3V1");
+    id3v2_ = checkBox(QStringLiteral("Enable ID3 V2"), formatBox, "EnableID3V2");
+    m3u_ = checkBox(QStringLiteral("Create M3U Playlist"), formatBox, "EnableM3U");
+    auto* tags = new QHBoxLayout;
+    tags->addWidget(id3v1_);
+    tags->addWidget(id3v2_);
+    fl->addLayout(tags);
+    fl->addWidget(m3u_);
+    layout->addWidget(formatBox);
+
+    auto* outBox = new QGroupBox(QStringLiteral("Output Folder and File Names"), tab);
+    auto* ol = new QGridLayout(outBox);
+    outputFolder_ = new QLineEdit(outBox);
+    outputFolder_->setObjectName(QStringLiteral("OutputFolder"));
+    outputFolder_->setMaxLength(128);
+    browse_ = new QPushButton(QStringLiteral("Browse..."), outBox);
+    browse_->setObjectName(QStringLiteral("Browse"));
+    fileTemplate_ = new QComboBox(outBox);
+    fileTemplate_->setObjectName(QStringLiteral("OutputFilename"));
+    fileTemplate_->setEditable(true);
+    fileTemplate_->addItems(ReadCompanionList(kFileNameHistory));
+    fileTemplate_->setToolTip(
+        QStringLiteral("Variables: <artist>, <album>, <title>, <year>, <number> and <genre>"));
+    preview_ = new QLabel(outBox);
+    preview_->setObjectName(QStringLiteral("FileNamePreview"));
+    preview_->setTextFormat(Qt::PlainText);
+    preview_->setWordWrap(true);
+    auto* help = new QLabel(
+        QStringLiteral("Use symbols <artist>, <album>, <number>, <title>, <year>, and <genre> "
+                       "to create an unique filename for each track. You can also use "
+                       "backslash (\\) to create folders."),
+        outBox);
+    help->setTextFormat(Qt::PlainText);
+    help->setWordWrap(true);
+    ol->addWidget(new QLabel(QStringLiteral("Output folder:"), outBox), 0, 0, 1, 2);
+    ol->addWidget(outputFolder_, 1, 0);
+    ol->addWidget(browse_, 1, 1);
+    ol->addWidget(new QLabel(QStringLiteral("File name:"), outBox), 2, 0, 1, 2);
+    ol->addWidget(fileTemplate_, 3, 0, 1, 2);
+    ol->addWidget(help, 4, 0, 1, 2);
+    ol->addWidget(preview_, 5, 0, 1, 2);
+    layout->addWidget(outBox);
+    layout->addStretch();
+
+    connect(browse_, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Output folder"), outputFolder_->text());
+        if (!folder.isEmpty())
+            outputFolder_->setText(folder);
+    });
+    connect(driver_, &QComboBox::currentIndexChanged, this, &RipperPage::encoderChanged);
+    connect(subformat_, &QComboBox::currentIndexChanged, this, &RipperPage::subformatChanged);
+    connect(formatTabs_, &QTabWidget::currentChanged, this, &RipperPage::formatTabChanged);
+    connect(configure_, &QPushButton::clicked, this, [this] {
+        format_->Configure(ctx_.encoders);
+        encoderChanged(driver_->currentIndex());
+    });
+    connect(fileTemplate_, &QComboBox::currentTextChanged, this, [this] { readListEdits(); });
+    return tab;
+}
+
+QWidget* RipperPage::buildAdvancedTab() {
+    auto* tab = new QWidget;
+    auto* layout = new QVBoxLayout(tab);
+    auto* modeBox = new QGroupBox(QStringLiteral("Copy mode"), tab);
+    auto* ml = new QVBoxLayout(modeBox);
+    copyMode_ = new QComboBox(modeBox);
+    copyMode_->setObjectName(QStringLiteral("Copymode"));
+    copyMode_->addItems({QStringLiteral("on-the-fly"),
+                         QStringLiteral("on-the-fly single file output"),
+                         QStringLiteral("track-at-once")});
+    ml->addWidget(copyMode_);
+    auto* norm = new QHBoxLayout;
+    normalize_ = checkBox(QStringLiteral("Normalize to"), modeBox, "Normalize");
+    normPercent_ = new QSpinBox(modeBox);
+    normPercent_->setObjectName(QStringLiteral("NormPercent"));
+    normPercent_->setRange(1, 100);
+    normPercent_->setSuffix(QStringLiteral(" %"));
+    norm->addWidget(normalize_);
+    norm->addWidget(normPercent_);
+    norm->addStretch();
+    ml->addLayout(norm);
+    layout->addWidget(modeBox);
+
+    auto* rangeBox = new QGroupBox(tab);
+    auto* rl = new QGridLayout(rangeBox);
+    setRange_ = checkBox(QStringLiteral("Set track start and length"), rangeBox, "CheckBox4");
+    rangeStart_ = new QLineEdit(rangeBox);
+    rangeStart_->setObjectName(QStringLiteral("Start"));
+    rangeStart_->setMaxLength(8);
+    rangeLength_ = new QLineEdit(rangeBox);
+    rangeLength_->setObjectName(QStringLiteral("Length"));
+    rangeLength_->setMaxLength(8);
+    rl->addWidget(setRange_, 0, 0, 1, 2);
+    rl->addWidget(new QLabel(QStringLiteral("Start:"), rangeBox), 1, 0);
+    rl->addWidget(rangeStart_, 1, 1);
+    rl->addWidget(new QLabel(QStringLiteral("Length:"), rangeBox), 2, 0);
+    rl->addWidget(rangeLength_, 2, 1);
+    layout->addWidget(rangeBox);
+
+    auto* commandBox = new QGroupBox(tab);
+    auto* cl = new QVBoxLayout(commandBox);
+    runCommand_ =
+        checkBox(QStringLiteral("Run external command for each track:"), commandBox, "CheckBox1");
+    commands_ = new QComboBox(commandBox);
+    commands_->setObjectName(QStringLiteral("Commands"));
+    commands_->setEditable(true);
+    commands_->addItems(ReadCompanionList(kCommandHistory));
+    waitCommand_ = checkBox(QStringLiteral("Wait command to complete"), commandBox, "CheckBox2");
+    deleteOutput_ = checkBox(QStringLiteral("Delete output file"), commandBox, "CheckBox3");
+    cl->addWidget(runCommand_);
+    cl->addWidget(commands_);
+    cl->addWidget(waitCommand_);
+    cl->addWidget(deleteOutput_);
+    cl->addWidget(new QLabel(
+        QStringLiteral("<filename1>=Filename, <filename2>=Filename without .ext"), commandBox));
+    layout->addWidget(commandBox);
+    layout->addStretch();
+
+    connect(copyMode_, &QComboBox::currentIndexChanged, this, &RipperPage::updateOptionEnabling);
+    connect(normalize_, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
+    connect(setRange_, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
+    connect(runCommand_, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
+    const auto normaliseField = [](QLineEdit* edit) {
+        connect(edit, &QLineEdit::editingFinished, edit,
+                [edit] { edit->setText(NormalizeMsfFieldText(edit->text())); });
+    };
+    normaliseField(rangeStart_);
+    normaliseField(rangeLength_);
+    return tab;
+}
+
+void RipperPage::restoreState() {
+    const TSettings& s = ctx_.settings;
+    for (int i = 0; i < kColumns; ++i)
+        tracks_->setColumnWidth(i, s.Read(*kColumnWidths[size_t(i)]));
+    tracks_->setUniformRowHeights(true);
+    const QStringList encoders = EncoderNames(ctx_.encoders);
+    {
+        const QSignalBlocker block(driver_);
+        driver_->addItems(encoders);
+    }
+    format_->Restore(s);
+    {
+        const QSignalBlocker b1(driver_), b2(formatTabs_);
+        driver_->setCurrentIndex(format_->Encoder());
+        formatTabs_->setCurrentIndex(static_cast<int>(format_->Tab()));
+    }
+    const int sub = format_->Subformat();
+    encoderChanged(format_->Encoder());
+    subformat_->setCurrentIndex(sub);
+    acmTag_->setText(format_->AcmTagLabel());
+    acmFormat_->setText(format_->AcmFormatLabel());
+    id3v1_->setChecked(s.Read(codes::TagId3v1));
+    id3v2_->setChecked(s.Read(codes::TagId3v2));
+    m3u_->setChecked(s.Read(codes::CreatePlaylist));
+    outputFolder_->setText(s.Read(codes::OutputFolder));
+    fileTemplate_->setCurrentText(s.Read(codes::FileNameTemplate));
+    copyMode_->setCurrentIndex(s.Read(codes::CopyMode));
+    normalize_->setChecked(s.Read(codes::Normalize));
+    normPercent_->setValue(s.Read(codes::NormalizePercent));
+    setRange_->setChecked(s.Read(codes::SetTrackRange));
+    rangeStart_->setText(s.Read(codes::TrackStart));
+    rangeLength_->setText(s.Read(codes::TrackLength));
+    runCommand_->setChecked(s.Read(codes::RunCommand));
+    commands_->setCurrentText(s.Read(codes::ExternalCommand));
+    waitCommand_->setChecked(s.Read(codes::WaitForCommand));
+    deleteOutput_->setChecked(s.Read(codes::DeleteOutput));
+    updateOptionEnabling();
+}
+
+void RipperPage::SaveState() {
+    TSettings& s = ctx_.settings;
+    for (int i = 0; i < kColumns; ++i)
+        s.Write(*kColumnWidths[size_t(i)], tracks_->columnWidth(i));
+    if (!ctx_.drives.empty() && device_->currentIndex() >= 0)
+        s.Write(codes::LastDrive, device_->currentText());
+    format_->Save(s);
+    s.Write(codes::TagId3v1, id3v1_->isChecked());
+    s.Write(codes::TagId3v2, id3v2_->isChecked());
+    s.Write(codes::CreatePlaylist, m3u_->isChecked());
+    s.Write(codes::OutputFolder, outputFolder_->text());
+    s.Write(codes::FileNameTemplate, fileTemplate_->currentText());
+    s.Write(codes::CopyMode, copyMode_->currentIndex());
+    s.Write(codes::Normalize, normalize_->isChecked());
+    s.Write(codes::NormalizePercent, normPercent_->value());
+    s.Write(codes::SetTrackRange, setRange_->isChecked());
+    s.Write(codes::TrackStart, rangeStart_->text());
+    s.Write(codes::TrackLength, rangeLength_->text());
+    s.Write(codes::RunCommand, runCommand_->isChecked());
+    s.Write(codes::ExternalCommand, commands_->currentText());
+    s.Write(codes::WaitForCommand, waitCommand_->isChecked());
+    s.Write(codes::DeleteOutput, deleteOutput_->isChecked());
+}
+
+void RipperPage::StartPolling() {
+    if (!ctx_.drives.empty())
+        pollTimer_->start();
+}
+
+void RipperPage::pollTick() {
+    // One poll at a time, and none while a job or the player uses the drive.
+    if (pollBusy_ || driveBusy_ || JobRunning() || driveInUse_)
+        return;
+    pollBusy_ = true;
+    QMetaObject::invokeMethod(worker_, "Poll", Qt::QueuedConnection);
+}
+
+void RipperPage::setStatus(int panel, const QString& text) {
+    if (panel >= 0 && size_t(panel) < statusPanels_.size())
+        statusPanels_[size_t(panel)]->setText(text);
+    emit statusChanged(panel, text);
+}
+
+QString RipperPage::StatusText(int panel) const {
+    return panel >= 0 && size_t(panel) < statusPanels_.size() ? statusPanels_[size_t(panel)]->text()
+                                                              : QString();
+}
+
+int RipperPage::CurrentDriveIndex() const {
+    return device_->currentIndex();
+}
+
+CDR* RipperPage::CurrentDrive() const {
+    const int i = device_->currentIndex();
+    return i >= 0 && size_t(i) < ctx_.drives.size() ? ctx_.drives[size_t(i)] : nullptr;
+}
+
+int RipperPage::FocusedRow() const {
+    QTreeWidgetItem* item = tracks_->currentItem();
+    return item ? tracks_->indexOfTopLevelItem(item) : -1;
+}
+
+void RipperPage::clearDisc() {
+    list_.Clear();
+    std::memset(&toc_, 0, sizeof toc_);
+    fillList();
+    emit discChanged();
+}
+
+void RipperPage::showDisc(std::shared_ptr<const LoadedDiscView> disc) {
+    list_ = disc->list;
+    toc_ = disc->toc;
+    cdTextFound_ = disc->cdTextFound;
+    fillList();
+    emit discChanged();
+}
+
+void RipperPage::fillList() {
+    filling_ = true;
+    const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+    tracks_->clear();
+    for (const TrackRow& row : list_.rows) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{row.caption, row.artist, row.number, row.start, row.length});
+        item->setData(kTitle, kRowData, row.trackIndex);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        if (checks)
+            item->setCheckState(kTitle, row.selected ? Qt::Checked : Qt::Unchecked);
+        if (row.image == kTrackImageData)
+            item->setIcon(kTitle, style()->standardIcon(QStyle::SP_DriveCDIcon));
+        else
+            item->setIcon(kTitle, style()->standardIcon(QStyle::SP_MediaVolume));
+        tracks_->addTopLevelItem(item);
+    }
+    artist_->setText(list_.disc.artist);
+    album_->setText(list_.disc.album);
+    genre_->setCurrentText(list_.disc.genre);
+    year_->setText(list_.disc.year);
+    discMemo_->setPlainText(list_.disc.extendedText);
+    filling_ = false;
+    readListEdits();
+}
+
+void RipperPage::readListEdits() {
+    // What the user typed or checked goes back into the list the rip reads.
+    const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+    std::vector<TrackRow> rows;
+    for (int i = 0; i < tracks_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tracks_->topLevelItem(i);
+        const uint32_t index = item->data(kTitle, kRowData).toUInt();
+        TrackRow* row = list_.RowOfTrackIndex(index);
+        if (!row)
+            continue;
+        TrackRow r = *row;
+        r.caption = item->text(kTitle);
+        r.artist = item->text(kArtist);
+        r.selected = checks ? item->checkState(kTitle) == Qt::Checked : item->isSelected();
+        rows.push_back(r);
+    }
+    if (rows.size() == list_.rows.size())
+        list_.rows = rows;
+    list_.disc.artist = artist_->text();
+    list_.disc.album = album_->text();
+    list_.disc.genre = genre_->currentText();
+    list_.disc.year = year_->text();
+    list_.disc.extendedText = discMemo_->toPlainText();
+    // The name the first track will get, as the rip makes it.
+    if (list_.rows.empty()) {
+        preview_->clear();
+        return;
+    }
+    CSongInfo song;
+    const TrackRow& first = list_.rows.front();
+    song.title = first.caption;
+    song.artist = first.artist;
+    song.album = list_.disc.album;
+    song.year = list_.disc.year;
+    song.genre = list_.disc.genre;
+    song.number = list_.firstTrack + first.trackIndex;
+    preview_->setText(
+        QStringLiteral("e.g. ") +
+        TrackRelativePath(fileTemplate_->currentText(), song, LoadNamingOptions(ctx_.settings)));
+}
+
+void RipperPage::encoderChanged(int item) {
+    if (item < 0)
+        return;
+    format_->SelectEncoder(item);
+    {
+        const QSignalBlocker block(subformat_);
+        subformat_->clear();
+        subformat_->addItems(SubformatNames(ctx_.encoders, uint32_t(item)));
+        subformat_->setCurrentIndex(0);
+    }
+    updateOptionEnabling();
+}
+
+void RipperPage::subformatChanged(int item) {
+    if (item < 0)
+        return;
+    format_->SelectSubformat(item);
+    updateOptionEnabling();
+}
+
+void RipperPage::formatTabChanged(int tab) {
+    format_->SelectTab(static_cast<FormatTab>(tab));
+    updateOptionEnabling();
+}
+
+void RipperPage::updateOptionEnabling() {
+    configure_->setEnabled(format_->ConfigureEnabled());
+    const bool outputs = format_->OutputControlsEnabled();
+    for (QWidget* w : std::initializer_list<QWidget*>{outputFolder_, browse_, fileTemplate_,
+                                                      runCommand_, waitCommand_, deleteOutput_})
+        w->setEnabled(outputs);
+    commands_->setEnabled(outputs && runCommand_->isChecked());
+    extract_->setEnabled(format_->ExtractEnabled() && !JobRunning());
+    const TagOptions tags = format_->Tagging();
+    id3v1_->setText(tags.v1Caption.isEmpty() ? QStringLiteral("Enable ID3 V1") : tags.v1Caption);
+    id3v1_->setEnabled(tags.enabled);
+    id3v2_->setVisible(tags.v2Visible);
+    id3v2_->setEnabled(tags.enabled);
+    const bool normAllowed = NormalizeAllowed(copyMode_->currentIndex());
+    normalize_->setEnabled(normAllowed);
+    normPercent_->setEnabled(normAllowed && normalize_->isChecked());
+    rangeStart_->setEnabled(setRange_->isChecked());
+    rangeLength_->setEnabled(setRange_->isChecked());
+}
+
+RipOptions RipperPage::optionsFromControls() const {
+    // What the page has no control for yet keeps its saved value.
+    RipOptions o = LoadRipOptions(ctx_.settings);
+    o.outputFolder = outputFolder_->text();
+    o.fileTemplate = fileTemplate_->currentText();
+    o.copyMode = static_cast<CopyMode>(copyMode_->currentIndex());
+    o.normalize = normalize_->isEnabled() && normalize_->isChecked();
+    o.normalizePercent = uint32_t(normPercent_->value());
+    o.setTrackRange = setRange_->isChecked();
+    o.trackStart = rangeStart_->text();
+    o.trackLength = rangeLength_->text();
+    o.runCommand = runCommand_->isEnabled() && runCommand_->isChecked();
+    o.command = commands_->currentText();
+    o.waitForCommand = waitCommand_->isChecked();
+    o.deleteOutput = deleteOutput_->isChecked();
+    o.id3v1 = id3v1_->isEnabled() && id3v1_->isChecked();
+    o.id3v2 = id3v2_->isEnabled() && id3v2_->isVisible() && id3v2_->isChecked();
+    o.playlist = m3u_->isChecked();
+    o.windowsFormat = format_->Tab() == FormatTab::System;
+    const EncoderSelection sel = format_->Selection();
+    o.encoderIndex = sel.plugin;
+    o.subformatIndex = uint32_t(sel.subformat);
+    o.encoderName = driver_->currentText();
+    o.subformatName = subformat_->currentText();
+    bool exists = false;
+    o.fileFormatName = QString::fromUtf8(format_->CurrentFileFormat(&exists).extension);
+    o.soundCard = !o.windowsFormat && IsSoundCardEncoder(ctx_.encoders, sel.plugin);
+    return o;
+}
+
+void RipperPage::Copy() {
+    CDR* drive = CurrentDrive();
+    if (JobRunning() || !drive || list_.rows.empty() || !extract_->isEnabled())
+        return;
+    readListEdits();
+    emit stopPlaybackWanted();
+    const RipOptions options = optionsFromControls();
+    RipSetup setup = BuildRipJob(list_, toc_, options, ctx_.settings, drive->Name());
+    // The list may have had its selection changed (data tracks, everything when none).
+    fillList();
+    if (setup.outcome == RipSetup::Outcome::Nothing)
+        return;
+    if (setup.outcome == RipSetup::Outcome::Refused) {
+        QMessageBox::warning(this, QStringLiteral("Message"), setup.message);
+        return;
+    }
+    const QString extension = options.fileFormatName;
+    const bool single = setup.job->save.singleFile;
+    const bool trackAtOnce = options.copyMode == CopyMode::TrackAtOnce;
+    auto job = std::make_shared<std::unique_ptr<RipJob>>(std::move(setup.job));
+    const auto makeJob = [this, drive, job, extension, single](CopyJobObserver& observer) {
+        CopyJobEnvironment env{*drive, ctx_.encoders, observer, ctx_.settings, ctx_.sound};
+        std::unique_ptr<CopyJobCore> j;
+        if (single)
+            j = std::make_unique<TCopyThread2>(std::move(*job), env, extension);
+        else
+            j = std::make_unique<TCopyThread>(std::move(*job), env, extension);
+        return j;
+    };
+    dialog_ = new CopyProgressDialog(trackAtOnce ? CopyProgressDialog::Kind::TrackAtOnce
+                                                 : CopyProgressDialog::Kind::OnTheFly,
+                                     window(), makeJob);
+    dialog_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog_, &QObject::destroyed, this, &RipperPage::jobEnded);
+    setControlsEnabled(false);
+    dialog_->show();
+}
+
+void RipperPage::jobEnded() {
+    dialog_ = nullptr;
+    setControlsEnabled(true);
+    updateOptionEnabling();
+    emit jobFinished();
+}
+
+void RipperPage::setControlsEnabled(bool enabled) {
+    // The page's own controls, not the progress dialog, which may be a child window of it.
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->isWindow())
+            w->setEnabled(enabled);
+    controlsEnabled_ = enabled;
+}
+
+void RipperPage::Eject() {
+    if (!JobRunning())
+        QMetaObject::invokeMethod(worker_, "Eject", Qt::QueuedConnection);
+}
+
+void RipperPage::CloseTray() {
+    if (!JobRunning())
+        QMetaObject::invokeMethod(worker_, "CloseTray", Qt::QueuedConnection);
+}
+
+void RipperPage::StopJob() {
+    if (!dialog_)
+        return;
+    dialog_->Job()->RequestStop();
+    dialog_->Job()->Wait();
+    delete dialog_;
+}
+
+} // namespace vx

@@ -1,0 +1,164 @@
+#pragma once
+// The "Audio CD Ripper" page: drive and speed, the disc fields and track list, the output
+// and option controls, and the copy command with its progress dialog. The drive is driven
+// from a thread of its own (DriveWorker); the CD player's controls come from the main
+// window, which puts them into PlayerSlot().
+
+#include <QThread>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "cd/cdda_layout.h"
+#include "cd/track_list.h"
+#include "rip/ui/drive_worker.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vx {
+
+class CDR;
+class CompletionSound;
+class CopyProgressDialog;
+class EncoderHost;
+class RipperFormatSelection;
+class SystemCodecs;
+class TSettings;
+struct RipOptions;
+
+struct RipperPageContext {
+    TSettings& settings;
+    EncoderHost& encoders;
+    SystemCodecs* systemCodecs = nullptr;
+    std::vector<CDR*> drives;
+    CompletionSound* sound = nullptr;
+};
+
+class RipperPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPollMs = 350;
+
+    explicit RipperPage(RipperPageContext context, QWidget* parent = nullptr);
+    ~RipperPage() override;
+
+    // Window closing: the page's values into the settings store.
+    void SaveState();
+    // Starts the disc poll (first activation).
+    void StartPolling();
+    // The copy command (F8).
+    void Copy();
+    // Whether an extraction job runs; the poll and the drive controls wait meanwhile.
+    bool JobRunning() const { return dialog_ != nullptr; }
+    // Asks a running job to stop and waits for it (closing the window).
+    void StopJob();
+    // Held by the CD player while it plays: the poll leaves the drive alone.
+    void SetDriveInUse(bool inUse) { driveInUse_ = inUse; }
+
+    QWidget* PlayerSlot() const { return playerSlot_; }
+    const TrackListModel& TrackList() const { return list_; }
+    const CDDA_TOC& Toc() const { return toc_; }
+    int CurrentDriveIndex() const;
+    CDR* CurrentDrive() const;
+    // The row of the list that has the focus (-1 none), and the rows in the order shown.
+    int FocusedRow() const;
+    CopyProgressDialog* ProgressDialog() const { return dialog_; }
+    QString StatusText(int panel) const;
+    // False while a job runs.
+    bool ControlsEnabled() const { return controlsEnabled_; }
+    // Status bar panel 0-3 (the player writes panels 0 and 2 too).
+    void ShowStatus(int panel, const QString& text) { setStatus(panel, text); }
+    // The tray, through the drive's thread.
+    void Eject();
+    void CloseTray();
+
+signals:
+    void stopPlaybackWanted();
+    void discChanged(); // a disc was loaded or cleared, or the list reordered
+    void statusChanged(int panel, const QString& text);
+    void jobFinished();
+
+private:
+    void buildControls();
+    QWidget* buildOutputTab();
+    QWidget* buildAdvancedTab();
+    void restoreState();
+    void setStatus(int panel, const QString& text);
+    void showDisc(std::shared_ptr<const LoadedDiscView> disc);
+    void clearDisc();
+    void fillList();
+    void readListEdits();
+    void pollTick();
+    void encoderChanged(int item);
+    void subformatChanged(int item);
+    void formatTabChanged(int tab);
+    void updateOptionEnabling();
+    RipOptions optionsFromControls() const;
+    void jobEnded();
+    void setControlsEnabled(bool enabled);
+
+    RipperPageContext ctx_;
+    std::unique_ptr<RipperFormatSelection> format_;
+    QThread driveThread_;
+    DriveWorker* worker_ = nullptr; // lives on driveThread_
+    QTimer* pollTimer_ = nullptr;
+    bool pollBusy_ = false;
+    bool driveBusy_ = false;
+    bool driveInUse_ = false;
+    bool filling_ = false;
+    bool controlsEnabled_ = true;
+
+    TrackListModel list_;
+    CDDA_TOC toc_{};
+    bool cdTextFound_ = false;
+    CopyProgressDialog* dialog_ = nullptr;
+
+    QComboBox* device_;
+    QComboBox* speed_;
+    QPushButton* extract_;
+    QLineEdit* artist_;
+    QLineEdit* album_;
+    QComboBox* genre_;
+    QLineEdit* year_;
+    QTreeWidget* tracks_;
+    QPlainTextEdit* trackMemo_;
+    QPlainTextEdit* discMemo_;
+    QTabWidget* formatTabs_;
+    QComboBox* driver_;
+    QComboBox* subformat_;
+    QPushButton* configure_;
+    QLabel* acmTag_;
+    QLabel* acmFormat_;
+    QCheckBox* id3v1_;
+    QCheckBox* id3v2_;
+    QCheckBox* m3u_;
+    QLineEdit* outputFolder_;
+    QPushButton* browse_;
+    QComboBox* fileTemplate_;
+    QLabel* preview_;
+    QComboBox* copyMode_;
+    QCheckBox* normalize_;
+    QSpinBox* normPercent_;
+    QCheckBox* setRange_;
+    QLineEdit* rangeStart_;
+    QLineEdit* rangeLength_;
+    QCheckBox* runCommand_;
+    QComboBox* commands_;
+    QCheckBox* waitCommand_;
+    QCheckBox* deleteOutput_;
+    QWidget* playerSlot_;
+    std::array<QLabel*, 4> statusPanels_{};
+};
+
+} // namespace vx

@@ -1,0 +1,210 @@
+// The ripper page on the offscreen platform, over disc images and simulated drives: the
+// poll's states, a disc loaded into the list, the copy command's refusals, a rip from the
+// copy button with the real job, and a cancel.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "app/settings.h"
+#include "cd/cdr.h"
+#include "cd/reader_fixture.h"
+#include "encode/encoder_host.h"
+#include "encode/encoder_ids.h"
+#include "encode/system_codecs.h"
+#include "rip/ui/copy_dialog.h"
+#include "rip/ui/ripper_page.h"
+
+namespace vx {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits, letting events run, until the condition holds; false after the time-out.
+template <typename F> bool waitUntil(F condition, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+class RipperPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disc.title = "Album";
+        disc.performer = "Band";
+        disc.tracks = {test::AudioTrack(120, 1, "One"), test::AudioTrack(90, 2, "Two"),
+                       test::AudioTrack(60, 3, "Three")};
+        cue = test::WriteImage(disc);
+        settings = std::make_unique<TSettings>(test::MakeTempFolder("page") + "Vexcord 6.conf");
+        encoders.LoadEncoderPlugins();
+        encoders.SetSystemCodecs(&codecs);
+        out = test::MakeTempFolder("out");
+        settings->Write(codes::OutputFolder, out);
+        settings->Write(codes::FileNameTemplate, QStringLiteral("<number> <title>"));
+        settings->Write(codes::TagId3v1, false);
+        settings->Write(codes::TagId3v2, false);
+        settings->Write(codes::PlaySound, false);
+        settings->Write(codes::EncoderIndex, int(*ResolveEncoder(encoders, "wav")));
+    }
+
+    std::unique_ptr<RipperPage> open(const std::string& device) {
+        readers.clear();
+        readers = test::OpenReadersWith(device);
+        std::vector<CDR*> drives;
+        for (auto& r : readers)
+            drives.push_back(r.get());
+        auto page = std::make_unique<RipperPage>(
+            RipperPageContext{*settings, encoders, &codecs, drives, nullptr});
+        page->resize(1000, 600);
+        page->show();
+        return page;
+    }
+
+    image::ImageDisc disc;
+    std::string cue;
+    std::unique_ptr<TSettings> settings;
+    EncoderHost encoders;
+    SystemCodecs codecs;
+    std::vector<std::unique_ptr<CDR>> readers;
+    QString out;
+};
+
+TEST_F(RipperPageTest, ThePollReportsEachStateAndLoadsTheDisc) {
+    auto page = open("sim:" + cue + "?notready=3&nodisc=3&readingtoc=3");
+    QStringList shown;
+    QObject::connect(page.get(), &RipperPage::statusChanged, [&](int panel, const QString& t) {
+        if (panel == 0 && (shown.isEmpty() || shown.last() != t))
+            shown << t;
+    });
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"Not Ready", "No disc", "Reading TOC", "Ready"}));
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Track 1");
+    EXPECT_EQ(list->topLevelItem(2)->text(2), "03");
+    EXPECT_EQ(page->StatusText(1), "03 - 00:05"); // the lead-out at 00:05.45
+}
+
+TEST_F(RipperPageTest, CopyRipsTheCheckedTracksThroughTheProgressDialog) {
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    list->topLevelItem(0)->setText(0, "First");
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    QTest::keyClick(page->findChild<QTreeWidget*>("RIP_Tracklist"), Qt::Key_F8);
+    CopyProgressDialog* dialog = page->ProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(page->ControlsEnabled()); // until the dialog closes
+    EXPECT_EQ(dialog->windowTitle().left(10), "Extracting");
+    ASSERT_TRUE(waitUntil([&] { return dialog->Done() && dialog->JobEnded(); }));
+    EXPECT_EQ(dialog->CancelButton()->text(), "Close");
+    EXPECT_TRUE(dialog->StatusLines().last().startsWith("Done"))
+        << dialog->StatusLines().join('|').toStdString();
+    QDir folder(out);
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{"01 First.wav", "02 Track 2.wav"}));
+    dialog->CancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog() == nullptr; }));
+    EXPECT_TRUE(page->ControlsEnabled());
+}
+
+TEST_F(RipperPageTest, CancelStopsTheJobAndLeavesNoFile) {
+    auto page = open("sim:" + cue + "?slow=40");
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    page->Copy();
+    CopyProgressDialog* dialog = page->ProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->StatusLines().isEmpty(); }));
+    dialog->CancelButton()->click();
+    EXPECT_EQ(dialog->CancelButton()->text(), "Close"); // at once
+    ASSERT_TRUE(waitUntil([&] { return dialog->JobEnded(); }));
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    dialog->CancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog() == nullptr; }));
+}
+
+TEST_F(RipperPageTest, TheCopyCommandRefusesWhatCannotBeWritten) {
+    const struct {
+        const char* folder; // null: the test's output folder
+        const char* fileTemplate;
+        bool sameTitles;
+        const char* message;
+    } cases[] = {
+        {"", "<number>", false, "Output folder must be specified"},
+        {"relative/folder", "<number>", false, "Folder name must be an absolute path"},
+        {nullptr, "<title>", true, "different filename"},
+    };
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    for (const auto& c : cases) {
+        page->findChild<QLineEdit*>("OutputFolder")
+            ->setText(c.folder ? QString::fromLatin1(c.folder) : out);
+        page->findChild<QComboBox*>("OutputFilename")
+            ->setCurrentText(QString::fromLatin1(c.fileTemplate));
+        auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setText(0, c.sameTitles ? QStringLiteral("Same")
+                                                           : QStringLiteral("Track %1").arg(i + 1));
+        QString message;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                message = box->text();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        page->Copy();
+        closer.stop();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.message)))
+            << (c.folder ? c.folder : "(out)") << " " << c.fileTemplate << ": "
+            << message.toStdString();
+        EXPECT_EQ(page->ProgressDialog(), nullptr);
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
+    auto page = open(cue);
+    auto* mode = page->findChild<QComboBox*>("Copymode");
+    auto* normalize = page->findChild<QCheckBox*>("Normalize");
+    auto* percent = page->findChild<QWidget*>("NormPercent");
+    normalize->setChecked(true);
+    mode->setCurrentIndex(1); // single file output
+    EXPECT_FALSE(normalize->isEnabled());
+    EXPECT_FALSE(percent->isEnabled());
+    mode->setCurrentIndex(2);
+    EXPECT_TRUE(normalize->isEnabled());
+    EXPECT_TRUE(percent->isEnabled());
+    auto* start = page->findChild<QLineEdit*>("Start");
+    page->findChild<QCheckBox*>("CheckBox4")->setChecked(true);
+    start->setText("1:75.80");
+    emit start->editingFinished();
+    EXPECT_EQ(start->text(), "02:16.05");
+    // Saved back with the page.
+    page->SaveState();
+    EXPECT_EQ(settings->Read(codes::CopyMode), 2);
+    EXPECT_EQ(settings->Read(codes::TrackStart), "02:16.05");
+}
+
+} // namespace
+} // namespace vx
