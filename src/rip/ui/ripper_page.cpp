@@ -1,15 +1,19 @@
 #include "rip/ui/ripper_page.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cstring>
+#include <random>
 
 #include "app/settings.h"
 #include "cd/cdr.h"
@@ -203,9 +208,27 @@ void RipperPage::buildControls() {
     tracks_->setAlternatingRowColors(true);
     leftLayout->addWidget(tracks_, 1);
     connect(tracks_, &QTreeWidget::itemChanged, this, [this] {
-        if (!filling_)
-            readListEdits();
+        if (filling_)
+            return;
+        readListEdits();
+        dirty_ = true;
     });
+    for (QLineEdit* field : {album_, year_})
+        connect(field, &QLineEdit::textEdited, this, [this] { dirty_ = true; });
+    connect(genre_, &QComboBox::editTextChanged, this, [this] {
+        if (!filling_)
+            dirty_ = true;
+    });
+    connect(tracks_, &QTreeWidget::itemSelectionChanged, this, &RipperPage::selectionChanged);
+    connect(tracks_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        editList([this, column](TrackListModel& l) {
+            sorter_.Sort(l, toc_, static_cast<SortColumn>(column));
+        });
+    });
+    connect(artist_, &QLineEdit::textEdited, this, &RipperPage::artistTyped);
+    tracks_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    buildEditActions();
 
     auto* memos = new QHBoxLayout;
     auto* trackBox = new QGroupBox(QStringLiteral("Extended track information"), left);
@@ -414,6 +437,125 @@ QWidget* RipperPage::buildAdvancedTab() {
     return tab;
 }
 
+void RipperPage::buildEditActions() {
+    const auto add = [this](const QString& caption, const QKeySequence& key, auto slot) {
+        auto* a = new QAction(caption, tracks_);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        connect(a, &QAction::triggered, this, slot);
+        tracks_->addAction(a);
+        return a;
+    };
+    add(QStringLiteral("Edit &track title"), QKeySequence(Qt::Key_F2), [this] {
+        if (QTreeWidgetItem* item = tracks_->currentItem())
+            tracks_->editItem(item, kTitle);
+    });
+    add(QStringLiteral("&Copy to clipboard"), {}, [this] {
+        readListEdits();
+        QGuiApplication::clipboard()->setText(ClipboardText(list_, toc_));
+    });
+    add(QStringLiteral("&Select all"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
+        // Everything, or nothing when everything already was.
+        const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+        bool all = true;
+        for (int i = 0; i < tracks_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = tracks_->topLevelItem(i);
+            all = all && (checks ? it->checkState(kTitle) == Qt::Checked : it->isSelected());
+        }
+        for (int i = 0; i < tracks_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = tracks_->topLevelItem(i);
+            if (checks)
+                it->setCheckState(kTitle, all ? Qt::Unchecked : Qt::Checked);
+            else
+                it->setSelected(!all);
+        }
+        selectionChanged();
+    });
+    add(QStringLiteral("&Invert selection"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] {
+        const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+        for (int i = 0; i < tracks_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* it = tracks_->topLevelItem(i);
+            if (checks)
+                it->setCheckState(kTitle, it->checkState(kTitle) == Qt::Checked ? Qt::Unchecked
+                                                                                : Qt::Checked);
+            else
+                it->setSelected(!it->isSelected());
+        }
+        selectionChanged();
+    });
+    const std::pair<const char*, CaseChange> cases[] = {{"&UPPER CASE", CaseChange::Upper},
+                                                        {"&lower case", CaseChange::Lower},
+                                                        {"Se&ntence case", CaseChange::Sentence},
+                                                        {"&Capitalize", CaseChange::Capitalize}};
+    for (const auto& [caption, change] : cases)
+        add(QString::fromLatin1(caption), {}, [this, change = change] {
+            editList([change](TrackListModel& l) { ChangeCase(l, change); });
+        });
+    add(QStringLiteral("Swap Artist <-> Track Title"), {},
+        [this] { editList([](TrackListModel& l) { SwapArtistAndTitle(l); }); });
+    const std::pair<const char*, SortColumn> sorts[] = {
+        {"Sort by track number", SortColumn::Number},
+        {"Sort by track title", SortColumn::Title},
+        {"Sort by track length", SortColumn::Length}};
+    for (const auto& [caption, column] : sorts)
+        add(QString::fromLatin1(caption), {}, [this, column = column] {
+            editList([this, column](TrackListModel& l) { sorter_.Sort(l, toc_, column); });
+        });
+    add(QStringLiteral("&Randomize track order"), QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+        editList([](TrackListModel& l) {
+            std::mt19937 random(std::random_device{}());
+            RandomizeRows(l, random);
+        });
+    });
+}
+
+QList<QAction*> RipperPage::EditActions() const {
+    return tracks_->actions();
+}
+
+void RipperPage::editList(const std::function<void(TrackListModel&)>& edit) {
+    if (JobRunning())
+        return;
+    readListEdits();
+    edit(list_);
+    fillList();
+    dirty_ = true;
+    emit discChanged();
+}
+
+std::vector<size_t> RipperPage::highlightedRows() const {
+    std::vector<size_t> rows;
+    for (int i = 0; i < tracks_->topLevelItemCount(); ++i)
+        if (tracks_->topLevelItem(i)->isSelected())
+            rows.push_back(size_t(i));
+    return rows;
+}
+
+void RipperPage::selectionChanged() {
+    if (filling_)
+        return;
+    readListEdits();
+    const std::vector<size_t> rows = highlightedRows();
+    if (!rows.empty()) {
+        const QSignalBlocker block(artist_);
+        artist_->setText(ArtistOfRows(list_, rows));
+    }
+    setStatus(3, SelectionSummary(list_, toc_));
+}
+
+void RipperPage::artistTyped(const QString& text) {
+    std::vector<size_t> rows = highlightedRows();
+    readListEdits();
+    SetArtistOfRows(list_, rows, text);
+    filling_ = true;
+    for (int i = 0; i < tracks_->topLevelItemCount() && size_t(i) < list_.rows.size(); ++i)
+        tracks_->topLevelItem(i)->setText(kArtist, list_.rows[size_t(i)].artist);
+    filling_ = false;
+    dirty_ = true;
+}
+
 void RipperPage::restoreState() {
     const TSettings& s = ctx_.settings;
     for (int i = 0; i < kColumns; ++i)
@@ -454,6 +596,7 @@ void RipperPage::restoreState() {
 }
 
 void RipperPage::SaveState() {
+    SaveDiscData();
     TSettings& s = ctx_.settings;
     for (int i = 0; i < kColumns; ++i)
         s.Write(*kColumnWidths[size_t(i)], tracks_->columnWidth(i));
@@ -516,13 +659,33 @@ int RipperPage::FocusedRow() const {
 }
 
 void RipperPage::clearDisc() {
+    SaveDiscData();
+    dirty_ = false;
     list_.Clear();
     std::memset(&toc_, 0, sizeof toc_);
     fillList();
     emit discChanged();
 }
 
+void RipperPage::SaveDiscData() {
+    // Only what the user changed or looked up is kept: placeholder titles of an unknown disc
+    // would hide it from later lookups.
+    if (!dirty_ || list_.rows.empty())
+        return;
+    readListEdits();
+    QString error;
+    if (!vx::SaveDiscData(toc_, list_, std::nullopt, &error)) {
+        setStatus(3, error);
+        QMessageBox::warning(this, QStringLiteral("Message"),
+                             QStringLiteral("The disc data could not be saved: %1").arg(error));
+        return;
+    }
+    dirty_ = false;
+}
+
 void RipperPage::showDisc(std::shared_ptr<const LoadedDiscView> disc) {
+    SaveDiscData(); // the disc shown before, if it was changed
+    dirty_ = false; // what the load found (CD-Text) it has saved itself
     list_ = disc->list;
     toc_ = disc->toc;
     cdTextFound_ = disc->cdTextFound;
@@ -574,7 +737,8 @@ void RipperPage::readListEdits() {
     }
     if (rows.size() == list_.rows.size())
         list_.rows = rows;
-    list_.disc.artist = artist_->text();
+    if (artist_->text() != QLatin1String(kMultipleItems))
+        list_.disc.artist = artist_->text();
     list_.disc.album = album_->text();
     list_.disc.genre = genre_->currentText();
     list_.disc.year = year_->text();
@@ -678,6 +842,7 @@ void RipperPage::Copy() {
         return;
     readListEdits();
     emit stopPlaybackWanted();
+    SaveDiscData();
     const RipOptions options = optionsFromControls();
     RipSetup setup = BuildRipJob(list_, toc_, options, ctx_.settings, drive->Name());
     // The list may have had its selection changed (data tracks, everything when none).

@@ -6,11 +6,13 @@
 
 #include <QThread>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "cd/cdda_layout.h"
 #include "cd/track_list.h"
+#include "metadata/track_list_edits.h"
 #include "rip/ui/drive_worker.h"
 
 class QCheckBox;
@@ -55,6 +57,8 @@ public:
 
     // Window closing: the page's values into the settings store.
     void SaveState();
+    // "Save disc data": the disc into the local CD database, when the user changed it.
+    void SaveDiscData();
     // Starts the disc poll (first activation).
     void StartPolling();
     // The copy command (F8).
@@ -75,6 +79,8 @@ public:
     int FocusedRow() const;
     CopyProgressDialog* ProgressDialog() const { return dialog_; }
     QString StatusText(int panel) const;
+    // The Edit menu's commands, by their captions ("&UPPER CASE", "&Copy to clipboard" …).
+    QList<QAction*> EditActions() const;
     // False while a job runs.
     bool ControlsEnabled() const { return controlsEnabled_; }
     // Status bar panel 0-3 (the player writes panels 0 and 2 too).
@@ -107,6 +113,12 @@ private:
     RipOptions optionsFromControls() const;
     void jobEnded();
     void setControlsEnabled(bool enabled);
+    void buildEditActions();
+    // An edit of the list: what the widgets show is read first, the list shown again after.
+    void editList(const std::function<void(TrackListModel&)>& edit);
+    std::vector<size_t> highlightedRows() const;
+    void selectionChanged();
+    void artistTyped(const QString& text);
 
     RipperPageContext ctx_;
     std::unique_ptr<RipperFormatSelection> format_;
@@ -118,8 +130,10 @@ private:
     bool driveInUse_ = false;
     bool filling_ = false;
     bool controlsEnabled_ = true;
+    bool dirty_ = false; // the user changed the disc's data since it was loaded
 
     TrackListModel list_;
+    TrackSorter sorter_;
     CDDA_TOC toc_{};
     bool cdTextFound_ = false;
     CopyProgressDialog* dialog_ = nullptr;

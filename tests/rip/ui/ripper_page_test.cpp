@@ -21,8 +21,12 @@
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/system_codecs.h"
+#include "metadata/disc_metadata.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/ripper_page.h"
+#include <QAction>
+#include <QClipboard>
+#include <QHeaderView>
 
 namespace vx {
 namespace {
@@ -181,6 +185,49 @@ TEST_F(RipperPageTest, TheCopyCommandRefusesWhatCannotBeWritten) {
         EXPECT_EQ(page->ProgressDialog(), nullptr);
         EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+}
+
+TEST_F(RipperPageTest, ListEditsReachTheNamesTheClipboardAndTheDatabaseOnlyWhenMade) {
+    disc.tracks.push_back(test::AudioTrack(30, 4)); // a disc no other test stores
+    auto page = open(test::WriteImage(disc, "edits"));
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 4; }));
+    // Loaded and left alone: nothing is stored for the disc.
+    page->SaveState();
+    EXPECT_FALSE(LookupLocalDatabase(page->Toc()).has_value());
+
+    const auto action = [&](const char* caption) {
+        for (QAction* a : page->EditActions())
+            if (a->text() == QString::fromLatin1(caption))
+                return a;
+        ADD_FAILURE() << caption;
+        return new QAction;
+    };
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    list->topLevelItem(0)->setText(0, "the first one");
+    action("&Capitalize")->trigger();
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "The First One");
+    list->header()->sectionClicked(4); // by length: 30, 60, 90, 120 sectors
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "04");
+    list->header()->sectionClicked(4);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "01");
+    // The artist field writes into the highlighted rows.
+    list->topLevelItem(1)->setSelected(true);
+    auto* artist = page->findChild<QLineEdit*>("RIP_Artist");
+    artist->selectAll();
+    QTest::keyClicks(artist, "Guest");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "Guest");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Unknown Artist");
+    action("&Copy to clipboard")->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains("The First One (0:02)"))
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    page->SaveState();
+    const auto stored = LookupLocalDatabase(page->Toc());
+    ASSERT_TRUE(stored.has_value());
+    // Rows by different artists: stored as a compilation, "artist / title".
+    EXPECT_EQ(stored->titles[0], "Unknown Artist / The First One");
+    EXPECT_EQ(stored->titles[1], "Guest / Track 2");
 }
 
 TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
