@@ -1,20 +1,44 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
 #include "app/ui/main_form.h"
+#include "cd/reader_fixture.h"
+#include "playback/ui/player_toolbar.h"
+#include "rip/ui/copy_dialog.h"
+#include "rip/ui/ripper_page.h"
 #include "support/temp_home.h"
 
 namespace {
 
+using namespace vx;
+
+template <typename F> bool waitUntil(F condition, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
 TEST(MainForm, OpensWithThreePagesAndClosesCleanly) {
-    const QString path = vx::test::MakeTempFolder("ui") + "Vexcord 6.conf";
-    vx::TSettings settings(path);
-    settings.Write(vx::codes::StartPage, 2);
+    const QString path = test::MakeTempFolder("ui") + "Vexcord 6.conf";
+    TSettings settings(path);
+    settings.Write(codes::StartPage, 2);
     {
-        vx::TMainform form(settings);
+        TMainform form(settings);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vexcord 6"));
@@ -28,7 +52,104 @@ TEST(MainForm, OpensWithThreePagesAndClosesCleanly) {
         pages->setCurrentIndex(1);
         EXPECT_TRUE(form.close());
     }
-    EXPECT_EQ(vx::TSettings(path).Read(vx::codes::StartPage), 1);
+    EXPECT_EQ(TSettings(path).Read(codes::StartPage), 1);
+}
+
+TEST(MainForm, WindowStateAndDriveAreKept) {
+    const QString path = test::MakeTempFolder("state") + "Vexcord 6.conf";
+    {
+        TSettings settings(path);
+        TMainform form(settings);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.setGeometry(40, 50, 900, 700);
+        EXPECT_TRUE(form.close());
+    }
+    TSettings settings(path);
+    SettingsRect r;
+    ASSERT_TRUE(settings.ReadRect(QString::fromLatin1(codes::WindowBounds.code), r));
+    EXPECT_EQ(r.right - r.left, 900);
+    EXPECT_EQ(settings.Read(codes::WindowState), 0);
+    EXPECT_EQ(settings.Read(codes::LastDrive), "Vexcord Demo Disc");
+    TMainform again(settings);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.size(), QSize(900, 700));
+}
+
+// The player's buttons over the null sound output: Play plays the focused row exactly and
+// the controls follow; the disc poll keeps off the drive meanwhile.
+TEST(MainForm, ThePlayerPlaysTheFocusedRowIntoTheNullOutput) {
+    image::ImageDisc disc;
+    disc.tracks = {test::AudioTrack(30, 1), test::AudioTrack(20, 2)};
+    const std::string cue = test::WriteImage(disc, "player");
+    const QString capture = test::MakeTempFolder("capture") + "out.pcm";
+    qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(cue));
+    qputenv("VEXCORD_AUDIO_OUT", "null");
+    qputenv("VEXCORD_NULL_AUDIO_PACE", "0");
+    qputenv("VEXCORD_NULL_AUDIO_CAPTURE", capture.toUtf8());
+    TSettings settings(test::MakeTempFolder("player") + "Vexcord 6.conf");
+    TMainform form(settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    RipperPage* page = form.Ripper();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 2; }));
+    PlayerToolbar* player = form.Player();
+    EXPECT_FALSE(player->ButtonAt(PlayerToolbar::Stop)->isEnabled());
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    list->setCurrentItem(list->topLevelItem(1));
+    player->ButtonAt(PlayerToolbar::Play)->click();
+    // Track 2 plays to its end; then the list's end: the controls go idle.
+    ASSERT_TRUE(waitUntil([&] {
+        return QFile(capture).size() == 20 * 2352 && !player->Playing() &&
+               !player->ButtonAt(PlayerToolbar::Stop)->isEnabled();
+    }));
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        f.readAll() ==
+        QByteArray(reinterpret_cast<const char*>(disc.tracks[1].samples.data()), 20 * 2352));
+    EXPECT_EQ(page->StatusText(0), "Ready");
+    qunsetenv("VEXCORD_AUDIO_OUT");
+    qunsetenv("VEXCORD_NULL_AUDIO_CAPTURE");
+    qunsetenv("VEXCORD_EXTRA_DRIVES");
+}
+
+// Closing during a rip asks; yes stops the job and waits for it before the window goes.
+TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
+    image::ImageDisc disc;
+    disc.tracks = {test::AudioTrack(300, 1), test::AudioTrack(300, 2)};
+    qputenv("VEXCORD_EXTRA_DRIVES",
+            QByteArray::fromStdString("sim:" + test::WriteImage(disc, "slow") + "?slow=30"));
+    const QString out = test::MakeTempFolder("closing");
+    TSettings settings(test::MakeTempFolder("closing-settings") + "Vexcord 6.conf");
+    settings.Write(codes::OutputFolder, out);
+    settings.Write(codes::PlaySound, false);
+    TMainform form(settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    RipperPage* page = form.Ripper();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 2; }));
+    page->Copy();
+    ASSERT_TRUE(page->JobRunning());
+    QStringList answers;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answers << box->text();
+            box->button(answers.size() == 1 ? QMessageBox::No : QMessageBox::Yes)->click();
+        }
+    });
+    answer.start(10);
+    EXPECT_FALSE(form.close()); // no: the rip goes on
+    EXPECT_TRUE(page->JobRunning());
+    EXPECT_TRUE(form.close()); // yes: stopped and waited for
+    answer.stop();
+    EXPECT_EQ(answers.size(), 2);
+    EXPECT_FALSE(page->JobRunning());
+    // A stopped rip leaves no file behind.
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    qunsetenv("VEXCORD_EXTRA_DRIVES");
 }
 
 } // namespace
