@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -30,6 +29,7 @@
 
 #include "app/settings.h"
 #include "cd/cdr.h"
+#include "encode/dsp_option_rules.h"
 #include "encode/format_selection.h"
 #include "encode/system_codecs.h"
 #include "metadata/disc_metadata.h"
@@ -47,6 +47,7 @@ namespace vx {
 namespace {
 
 enum Column { kTitle, kArtist, kNumber, kStart, kLength, kColumns };
+constexpr int kOptionsPanelWidth = 330;
 constexpr int kRowData = Qt::UserRole; // the row's track index
 
 const std::array<const IntCode*, kColumns> kColumnWidths = {
@@ -164,9 +165,8 @@ void RipperPage::buildControls() {
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(f5, &QShortcut::activated, this, refreshAuto);
 
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    split->setObjectName(QStringLiteral("PTSplitter1"));
-    auto* left = new QWidget(split);
+    auto* middle = new QHBoxLayout;
+    auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     auto* discGrid = new QGridLayout;
@@ -247,17 +247,15 @@ void RipperPage::buildControls() {
     memos->addWidget(discBox);
     leftLayout->addLayout(memos);
 
-    auto* options = new QTabWidget(split);
+    auto* options = new QTabWidget(this);
     options->setObjectName(QStringLiteral("Panel1"));
     options->addTab(buildOutputTab(), QStringLiteral("Output"));
     options->addTab(buildAdvancedTab(), QStringLiteral("Advanced"));
-    split->addWidget(left);
-    split->addWidget(options);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 0);
-    options->setMinimumWidth(300);
-    options->setMaximumWidth(380);
-    root->addWidget(split, 1);
+    // The options panel keeps its width as the window grows; the list takes the rest.
+    options->setFixedWidth(kOptionsPanelWidth);
+    middle->addWidget(left, 1);
+    middle->addWidget(options);
+    root->addLayout(middle, 1);
 
     playerSlot_ = new QWidget(this);
     playerSlot_->setObjectName(QStringLiteral("RIP_Panel7"));
@@ -389,6 +387,52 @@ QWidget* RipperPage::buildAdvancedTab() {
     ml->addLayout(norm);
     layout->addWidget(modeBox);
 
+    auto* dspBox = new QGroupBox(QStringLiteral("Filters"), tab);
+    auto* dl = new QGridLayout(dspBox);
+    fadeIn_ = checkBox(QStringLiteral("Fade In"), dspBox, "FadeIn");
+    fadeInValue_ = new QLineEdit(dspBox);
+    fadeInValue_->setObjectName(QStringLiteral("FadeInValue"));
+    fadeOut_ = checkBox(QStringLiteral("Fade Out"), dspBox, "FadeOut");
+    fadeOutValue_ = new QLineEdit(dspBox);
+    fadeOutValue_->setObjectName(QStringLiteral("FadeOutValue"));
+    for (QLineEdit* e : {fadeInValue_, fadeOutValue_}) {
+        e->setMaximumWidth(60);
+        e->setToolTip(QStringLiteral("Seconds and tenths, 0.1 to 60.0"));
+        connect(e, &QLineEdit::editingFinished, e,
+                [e] { e->setText(FormatFadeTenths(FadeTenthsFromText(e->text()))); });
+    }
+    stripSilence_ =
+        checkBox(QStringLiteral("Delete leading and trailing silence"), dspBox, "StripSilence");
+    keepLeading_ = checkBox(QStringLiteral("Set leading silence to"), dspBox, "KeepLeading");
+    keepTrailing_ = checkBox(QStringLiteral("Set trailing silence to"), dspBox, "KeepTrailing");
+    const auto silenceSpin = [dspBox](const char* name) {
+        auto* spin = new QSpinBox(dspBox);
+        spin->setObjectName(QString::fromLatin1(name));
+        spin->setRange(kMinSilenceTenths, kMaxSilenceTenths);
+        spin->setToolTip(QStringLiteral("[seconds], in tenths"));
+        return spin;
+    };
+    leadingSilence_ = silenceSpin("LeadingSilence");
+    trailingSilence_ = silenceSpin("TrailingSilence");
+    channel_ = checkBox(QStringLiteral("Copy only the"), dspBox, "Channel");
+    whichChannel_ = new QComboBox(dspBox);
+    whichChannel_->setObjectName(QStringLiteral("WhichChannel"));
+    whichChannel_->addItems({QStringLiteral("left channel"), QStringLiteral("right channel")});
+    dl->addWidget(fadeIn_, 0, 0);
+    dl->addWidget(fadeInValue_, 0, 1);
+    dl->addWidget(fadeOut_, 1, 0);
+    dl->addWidget(fadeOutValue_, 1, 1);
+    dl->addWidget(stripSilence_, 2, 0, 1, 2);
+    dl->addWidget(keepLeading_, 3, 0);
+    dl->addWidget(leadingSilence_, 3, 1);
+    dl->addWidget(keepTrailing_, 4, 0);
+    dl->addWidget(trailingSilence_, 4, 1);
+    dl->addWidget(channel_, 5, 0);
+    dl->addWidget(whichChannel_, 5, 1);
+    layout->addWidget(dspBox);
+    for (QCheckBox* box : {fadeIn_, fadeOut_, stripSilence_, keepLeading_, keepTrailing_, channel_})
+        connect(box, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
+
     auto* rangeBox = new QGroupBox(tab);
     auto* rl = new QGridLayout(rangeBox);
     setRange_ = checkBox(QStringLiteral("Set track start and length"), rangeBox, "CheckBox4");
@@ -419,8 +463,11 @@ QWidget* RipperPage::buildAdvancedTab() {
     cl->addWidget(commands_);
     cl->addWidget(waitCommand_);
     cl->addWidget(deleteOutput_);
-    cl->addWidget(new QLabel(
-        QStringLiteral("<filename1>=Filename, <filename2>=Filename without .ext"), commandBox));
+    auto* commandHelp = new QLabel(
+        QStringLiteral("<filename1>=Filename, <filename2>=Filename without .ext"), commandBox);
+    commandHelp->setTextFormat(Qt::PlainText);
+    commandHelp->setWordWrap(true);
+    cl->addWidget(commandHelp);
     layout->addWidget(commandBox);
     layout->addStretch();
 
@@ -585,6 +632,18 @@ void RipperPage::restoreState() {
     copyMode_->setCurrentIndex(s.Read(codes::CopyMode));
     normalize_->setChecked(s.Read(codes::Normalize));
     normPercent_->setValue(s.Read(codes::NormalizePercent));
+    fadeIn_->setChecked(s.Read(codes::FadeIn));
+    fadeInValue_->setText(FormatFadeTenths(FadeTenthsFromText(s.Read(codes::FadeInLength))));
+    fadeOut_->setChecked(s.Read(codes::FadeOut));
+    fadeOutValue_->setText(FormatFadeTenths(FadeTenthsFromText(s.Read(codes::FadeOutLength))));
+    stripSilence_->setChecked(s.Read(codes::StripSilence));
+    keepLeading_->setChecked(s.Read(codes::SetLeadingSilence));
+    keepTrailing_->setChecked(s.Read(codes::SetTrailingSilence));
+    leadingSilence_->setValue(StartupSilenceTenths(s.Read(codes::LeadingSilence)));
+    trailingSilence_->setValue(StartupSilenceTenths(s.Read(codes::TrailingSilence)));
+    const int channel = s.Read(codes::ChannelWord);
+    channel_->setChecked(ChannelCopyOn(uint8_t(channel)));
+    whichChannel_->setCurrentIndex(ChannelChoice(uint8_t(channel)));
     setRange_->setChecked(s.Read(codes::SetTrackRange));
     rangeStart_->setText(s.Read(codes::TrackStart));
     rangeLength_->setText(s.Read(codes::TrackLength));
@@ -611,6 +670,17 @@ void RipperPage::SaveState() {
     s.Write(codes::CopyMode, copyMode_->currentIndex());
     s.Write(codes::Normalize, normalize_->isChecked());
     s.Write(codes::NormalizePercent, normPercent_->value());
+    s.Write(codes::FadeIn, fadeIn_->isChecked());
+    s.Write(codes::FadeInLength, fadeInValue_->text());
+    s.Write(codes::FadeOut, fadeOut_->isChecked());
+    s.Write(codes::FadeOutLength, fadeOutValue_->text());
+    s.Write(codes::StripSilence, stripSilence_->isChecked());
+    s.Write(codes::SetLeadingSilence, keepLeading_->isChecked());
+    s.Write(codes::SetTrailingSilence, keepTrailing_->isChecked());
+    s.Write(codes::LeadingSilence, leadingSilence_->value());
+    s.Write(codes::TrailingSilence, trailingSilence_->value());
+    s.Write(codes::ChannelWord,
+            int(ChannelOptionByte(channel_->isChecked(), whichChannel_->currentIndex())));
     s.Write(codes::SetTrackRange, setRange_->isChecked());
     s.Write(codes::TrackStart, rangeStart_->text());
     s.Write(codes::TrackLength, rangeLength_->text());
@@ -756,9 +826,10 @@ void RipperPage::readListEdits() {
     song.year = list_.disc.year;
     song.genre = list_.disc.genre;
     song.number = list_.firstTrack + first.trackIndex;
-    preview_->setText(
-        QStringLiteral("e.g. ") +
-        TrackRelativePath(fileTemplate_->currentText(), song, LoadNamingOptions(ctx_.settings)));
+    // Shown in the template's notation, with a backslash between folders.
+    QString name =
+        TrackRelativePath(fileTemplate_->currentText(), song, LoadNamingOptions(ctx_.settings));
+    preview_->setText(QStringLiteral("e.g. ") + name.replace(QLatin1Char('/'), QLatin1Char('\\')));
 }
 
 void RipperPage::encoderChanged(int item) {
@@ -799,9 +870,25 @@ void RipperPage::updateOptionEnabling() {
     id3v1_->setEnabled(tags.enabled);
     id3v2_->setVisible(tags.v2Visible);
     id3v2_->setEnabled(tags.enabled);
-    const bool normAllowed = NormalizeAllowed(copyMode_->currentIndex());
-    normalize_->setEnabled(normAllowed);
-    normPercent_->setEnabled(normAllowed && normalize_->isChecked());
+    DspChecks checks;
+    checks.normalize = normalize_->isChecked();
+    checks.normalizeEnabled = NormalizeAllowed(copyMode_->currentIndex());
+    checks.fadeIn = fadeIn_->isChecked();
+    checks.fadeOut = fadeOut_->isChecked();
+    checks.stripSilence = stripSilence_->isChecked();
+    checks.keepLeading = keepLeading_->isChecked();
+    checks.keepTrailing = keepTrailing_->isChecked();
+    checks.channel = channel_->isChecked();
+    const DspEnables en = DspControlEnables(checks);
+    normalize_->setEnabled(checks.normalizeEnabled);
+    normPercent_->setEnabled(en.normPercent);
+    fadeInValue_->setEnabled(en.fadeInValue);
+    fadeOutValue_->setEnabled(en.fadeOutValue);
+    keepLeading_->setEnabled(en.keepBoxes);
+    keepTrailing_->setEnabled(en.keepBoxes);
+    leadingSilence_->setEnabled(en.leadingValue);
+    trailingSilence_->setEnabled(en.trailingValue);
+    whichChannel_->setEnabled(en.whichChannel);
     rangeStart_->setEnabled(setRange_->isChecked());
     rangeLength_->setEnabled(setRange_->isChecked());
 }
@@ -814,6 +901,16 @@ RipOptions RipperPage::optionsFromControls() const {
     o.copyMode = static_cast<CopyMode>(copyMode_->currentIndex());
     o.normalize = normalize_->isEnabled() && normalize_->isChecked();
     o.normalizePercent = uint32_t(normPercent_->value());
+    o.fadeInTenths = fadeIn_->isChecked() ? uint32_t(FadeTenthsFromText(fadeInValue_->text())) : 0;
+    o.fadeOutTenths =
+        fadeOut_->isChecked() ? uint32_t(FadeTenthsFromText(fadeOutValue_->text())) : 0;
+    o.stripSilence = stripSilence_->isChecked();
+    o.keepLeading = keepLeading_->isEnabled() && keepLeading_->isChecked();
+    o.keepTrailing = keepTrailing_->isEnabled() && keepTrailing_->isChecked();
+    o.leadingSilence = uint32_t(leadingSilence_->value());
+    o.trailingSilence = uint32_t(trailingSilence_->value());
+    o.copyOnlyChannel = channel_->isChecked();
+    o.channelIndex = uint32_t(whichChannel_->currentIndex());
     o.setTrackRange = setRange_->isChecked();
     o.trackStart = rangeStart_->text();
     o.trackLength = rangeLength_->text();

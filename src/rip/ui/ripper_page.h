@@ -164,6 +164,17 @@ private:
     QComboBox* copyMode_;
     QCheckBox* normalize_;
     QSpinBox* normPercent_;
+    QCheckBox* fadeIn_;
+    QLineEdit* fadeInValue_;
+    QCheckBox* fadeOut_;
+    QLineEdit* fadeOutValue_;
+    QCheckBox* stripSilence_;
+    QCheckBox* keepLeading_;
+    QSpinBox* leadingSilence_;
+    QCheckBox* keepTrailing_;
+    QSpinBox* trailingSilence_;
+    QCheckBox* channel_;
+    QComboBox* whichChannel_;
     QCheckBox* setRange_;
     QLineEdit* rangeStart_;
     QLineEdit* rangeLength_;

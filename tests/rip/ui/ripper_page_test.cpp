@@ -247,8 +247,28 @@ TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
     start->setText("1:75.80");
     emit start->editingFinished();
     EXPECT_EQ(start->text(), "02:16.05");
+    // Silence values only with stripping; fades and the channel with their boxes.
+    auto* strip = page->findChild<QCheckBox*>("StripSilence");
+    auto* keep = page->findChild<QCheckBox*>("KeepLeading");
+    EXPECT_FALSE(keep->isEnabled());
+    strip->setChecked(true);
+    EXPECT_TRUE(keep->isEnabled());
+    EXPECT_FALSE(page->findChild<QWidget*>("LeadingSilence")->isEnabled());
+    keep->setChecked(true);
+    EXPECT_TRUE(page->findChild<QWidget*>("LeadingSilence")->isEnabled());
+    auto* fade = page->findChild<QLineEdit*>("FadeOutValue");
+    EXPECT_FALSE(fade->isEnabled());
+    page->findChild<QCheckBox*>("FadeOut")->setChecked(true);
+    fade->setText("2.57");
+    emit fade->editingFinished();
+    EXPECT_EQ(fade->text(), "2.5");
+    page->findChild<QCheckBox*>("Channel")->setChecked(true);
+    page->findChild<QComboBox*>("WhichChannel")->setCurrentIndex(1);
     // Saved back with the page.
     page->SaveState();
+    EXPECT_TRUE(settings->Read(codes::StripSilence));
+    EXPECT_EQ(settings->Read(codes::FadeOutLength), "2.5");
+    EXPECT_EQ(settings->Read(codes::ChannelWord), 0x81);
     EXPECT_EQ(settings->Read(codes::CopyMode), 2);
     EXPECT_EQ(settings->Read(codes::TrackStart), "02:16.05");
 }
