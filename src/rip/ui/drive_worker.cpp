@@ -1,5 +1,7 @@
 #include "rip/ui/drive_worker.h"
 
+#include <utility>
+
 #include "cd/cdr.h"
 #include "metadata/disc_metadata.h"
 
@@ -13,6 +15,8 @@ DriveWorker::DriveWorker(std::vector<CDR*> drives, TSettings& settings) {
     hooks.status = [this](int panel, const QString& text) { emit status(panel, text); };
     hooks.discLoaded = [this] { emitLoaded(); };
     SetLocalDatabaseHooks(hooks.discLoad);
+    // The window runs the query once it shows the disc.
+    hooks.discLoad.startFreedbQuery = [this](const CDDA_TOC&) { freedbWanted_ = true; };
     control_ = std::make_unique<RipperDriveControl>(std::move(drives), settings, std::move(hooks));
 }
 
@@ -23,6 +27,7 @@ void DriveWorker::emitLoaded() {
     view->list = control_->TrackList();
     view->toc = control_->Toc();
     view->cdTextFound = control_->CdTextFound();
+    view->freedbWanted = std::exchange(freedbWanted_, false);
     emit discLoaded(std::move(view));
 }
 

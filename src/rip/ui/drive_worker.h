@@ -21,6 +21,7 @@ struct LoadedDiscView {
     TrackListModel list;
     CDDA_TOC toc{};
     bool cdTextFound = false;
+    bool freedbWanted = false; // nothing knew the disc and the automatic query is on
 };
 
 class DriveWorker : public QObject {
@@ -54,6 +55,7 @@ private:
 
     std::unique_ptr<RipperDriveControl> control_;
     DiscPoll poll_;
+    bool freedbWanted_ = false;
 };
 
 } // namespace vx

@@ -42,6 +42,7 @@
 #include "rip/rip_options.h"
 #include "rip/rip_setup.h"
 #include "rip/ui/copy_dialog.h"
+#include <QCoreApplication>
 
 namespace vx {
 namespace {
@@ -195,6 +196,34 @@ void RipperPage::buildControls() {
     discGrid->setColumnStretch(1, 3);
     discGrid->setColumnStretch(3, 1);
     leftLayout->addLayout(discGrid);
+
+    auto* freedbRow = new QHBoxLayout;
+    matches_ = new QComboBox(left);
+    matches_->setObjectName(QStringLiteral("RIP_ComboBox1"));
+    matches_->setAccessibleName(QStringLiteral("freedb matches"));
+    matches_->addItem(QString::fromLatin1(kNoFreedbData));
+    matches_->setEnabled(false);
+    retrieve_ = new QPushButton(QStringLiteral("Retrieve"), left);
+    retrieve_->setObjectName(QStringLiteral("RIP_SpeedButton1"));
+    retrieve_->setToolTip(QStringLiteral("Look the disc up in the freedb"));
+    freedbRow->addWidget(new QLabel(QStringLiteral("freedb:"), left));
+    freedbRow->addWidget(matches_, 1);
+    freedbRow->addWidget(retrieve_);
+    leftLayout->addLayout(freedbRow);
+    animation_ = new QTimer(this);
+    animation_->setObjectName(QStringLiteral("RIP_Timer2"));
+    animation_->setInterval(200);
+    connect(animation_, &QTimer::timeout, this, [this] {
+        matches_->setItemText(0, FreedbProgressText(animationTick_++));
+        matches_->setCurrentIndex(0);
+    });
+    connect(retrieve_, &QPushButton::clicked, this, [this] {
+        if (freedbRunning_)
+            CancelFreedbWork();
+        else
+            StartFreedbQuery();
+    });
+    connect(matches_, &QComboBox::activated, this, &RipperPage::applyMatch);
 
     tracks_ = new QTreeWidget(left);
     tracks_->setObjectName(QStringLiteral("RIP_Tracklist"));
@@ -729,6 +758,7 @@ int RipperPage::FocusedRow() const {
 }
 
 void RipperPage::clearDisc() {
+    CancelFreedbWork();
     SaveDiscData();
     dirty_ = false;
     list_.Clear();
@@ -759,8 +789,11 @@ void RipperPage::showDisc(std::shared_ptr<const LoadedDiscView> disc) {
     list_ = disc->list;
     toc_ = disc->toc;
     cdTextFound_ = disc->cdTextFound;
+    revision_ = 0;
     fillList();
     emit discChanged();
+    if (disc->freedbWanted)
+        StartFreedbQuery();
 }
 
 void RipperPage::fillList() {
@@ -985,6 +1018,99 @@ void RipperPage::setControlsEnabled(bool enabled) {
         if (!w->isWindow())
             w->setEnabled(enabled);
     controlsEnabled_ = enabled;
+}
+
+// Hands what the query's thread reads to the window's thread.
+class RipperPage::FreedbBridge : public FreedbQueryObserver {
+public:
+    explicit FreedbBridge(RipperPage* page) : page_(page) {}
+    void MatchRead(const FreedbMatch& match, bool first) override {
+        auto copy = std::make_shared<const FreedbMatch>(match);
+        QMetaObject::invokeMethod(
+            page_, [p = page_, copy, first] { p->matchRead(copy, first); }, Qt::QueuedConnection);
+    }
+    void QueryFinished(bool) override {
+        QMetaObject::invokeMethod(
+            page_, [p = page_] { p->queryFinished(); }, Qt::QueuedConnection);
+    }
+
+private:
+    RipperPage* page_;
+};
+
+void RipperPage::StartFreedbQuery() {
+    if (list_.rows.empty())
+        return;
+    CancelFreedbWork();
+    matchList_.clear();
+    matches_->clear();
+    matches_->addItem(QString::fromLatin1(kNoFreedbData));
+    matches_->setEnabled(false);
+    animation_->start();
+    freedbRunning_ = true;
+    retrieve_->setText(QStringLiteral("Cancel"));
+    setStatus(3, QString::fromLatin1(kRetrievingStatus));
+    const FreedbDisc disc = FreedbDiscOf(toc_);
+    const FreedbServerSettings server = FreedbServerSettings::FromSettings(ctx_.settings);
+    auto bridge = std::make_shared<FreedbBridge>(this);
+    freedb_.Start([disc, server, bridge](const std::atomic<bool>& cancel) {
+        RunFreedbQuery(disc, server, cancel, bridge.get());
+    });
+}
+
+void RipperPage::CancelFreedbWork() {
+    if (!freedbRunning_)
+        return;
+    // What the worker posted meanwhile is still handled: the window goes on while it waits.
+    freedb_.Cancel([] { QCoreApplication::processEvents(); });
+    queryFinished();
+}
+
+void RipperPage::matchRead(std::shared_ptr<const FreedbMatch> match, bool first) {
+    if (!freedbRunning_)
+        return;
+    if (first) {
+        animation_->stop();
+        matches_->clear();
+    }
+    matchList_.push_back(match);
+    matches_->addItem(match->ListText());
+    if (first) {
+        matches_->setCurrentIndex(0);
+        applyMatch(0);
+    }
+}
+
+void RipperPage::queryFinished() {
+    if (!freedbRunning_)
+        return;
+    freedbRunning_ = false;
+    if (!matchList_.empty())
+        matches_->setEnabled(true);
+    if (animation_->isActive()) {
+        animation_->stop();
+        matches_->clear();
+        matches_->addItem(QString::fromLatin1(kNoFreedbData));
+        matches_->setEnabled(false);
+    }
+    retrieve_->setText(QStringLiteral("Retrieve"));
+    setStatus(3, QString());
+}
+
+void RipperPage::applyMatch(int item) {
+    if (item < 0 || size_t(item) >= matchList_.size() || JobRunning())
+        return;
+    readListEdits();
+    // A match read for another disc changes nothing.
+    if (!ApplyFreedbMatch(*matchList_[size_t(item)], toc_, list_, revision_))
+        return;
+    fillList();
+    QString error;
+    if (!vx::SaveDiscData(toc_, list_, revision_, &error))
+        QMessageBox::warning(this, QStringLiteral("Message"),
+                             QStringLiteral("The disc data could not be saved: %1").arg(error));
+    dirty_ = false;
+    emit discChanged();
 }
 
 void RipperPage::Eject() {

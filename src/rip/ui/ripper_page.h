@@ -12,6 +12,8 @@
 
 #include "cd/cdda_layout.h"
 #include "cd/track_list.h"
+#include "metadata/freedb_lookup.h"
+#include "metadata/freedb_worker.h"
 #include "metadata/track_list_edits.h"
 #include "rip/ui/drive_worker.h"
 
@@ -59,6 +61,11 @@ public:
     void SaveState();
     // "Save disc data": the disc into the local CD database, when the user changed it.
     void SaveDiscData();
+    // The freedb lookup of the disc shown ("Retrieve"), and its cancel.
+    void StartFreedbQuery();
+    void CancelFreedbWork();
+    bool FreedbRunning() const { return freedbRunning_; }
+    QComboBox* MatchList() const { return matches_; }
     // Starts the disc poll (first activation).
     void StartPolling();
     // The copy command (F8).
@@ -96,6 +103,7 @@ signals:
     void jobFinished();
 
 private:
+    class FreedbBridge;
     void buildControls();
     QWidget* buildOutputTab();
     QWidget* buildAdvancedTab();
@@ -119,6 +127,9 @@ private:
     std::vector<size_t> highlightedRows() const;
     void selectionChanged();
     void artistTyped(const QString& text);
+    void matchRead(std::shared_ptr<const FreedbMatch> match, bool first);
+    void queryFinished();
+    void applyMatch(int item);
 
     RipperPageContext ctx_;
     std::unique_ptr<RipperFormatSelection> format_;
@@ -182,6 +193,14 @@ private:
     QComboBox* commands_;
     QCheckBox* waitCommand_;
     QCheckBox* deleteOutput_;
+    QComboBox* matches_;
+    QPushButton* retrieve_;
+    QTimer* animation_;
+    unsigned animationTick_ = 0;
+    FreedbWorkerSlot freedb_;
+    bool freedbRunning_ = false;
+    std::vector<std::shared_ptr<const FreedbMatch>> matchList_;
+    uint32_t revision_ = 0;
     QWidget* playerSlot_;
     std::array<QLabel*, 4> statusPanels_{};
 };

@@ -14,10 +14,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "app/settings.h"
 #include "cd/cdr.h"
+#include "cd/disc_ids.h"
 #include "cd/reader_fixture.h"
+#include "cddb_test_server.h"
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/system_codecs.h"
@@ -62,6 +65,7 @@ protected:
         settings->Write(codes::TagId3v1, false);
         settings->Write(codes::TagId3v2, false);
         settings->Write(codes::PlaySound, false);
+        settings->Write(codes::AutoFreedb, false); // only the freedb test looks discs up
         settings->Write(codes::EncoderIndex, int(*ResolveEncoder(encoders, "wav")));
     }
 
@@ -228,6 +232,64 @@ TEST_F(RipperPageTest, ListEditsReachTheNamesTheClipboardAndTheDatabaseOnlyWhenM
     // Rows by different artists: stored as a compilation, "artist / title".
     EXPECT_EQ(stored->titles[0], "Unknown Artist / The First One");
     EXPECT_EQ(stored->titles[1], "Guest / Track 2");
+}
+
+// An unknown disc is looked up at once: the first match fills the list and is stored, the
+// others are offered; "Cancel" ends a lookup that hangs.
+TEST_F(RipperPageTest, TheMatchListAgainstALoopbackCddbServer) {
+    test::CddbTestServer server;
+    settings->Write(codes::FreedbServer, QString::fromStdString(server.HostPort()));
+    settings->Write(codes::AutoFreedb, true);
+    // A disc of its own: the local database knows discs by their track starts.
+    disc.tracks = {test::AudioTrack(75, 7), test::AudioTrack(150, 8), test::AudioTrack(40, 9)};
+    const std::string image = test::WriteImage(disc, "freedb");
+    CDDA_TOC toc{};
+    {
+        auto probe = test::OpenReadersWith(image);
+        ASSERT_EQ(probe.front()->ReadTOC(toc), 0);
+    }
+    const std::string id = FormatFreedbDiscId(ComputeFreedbDiscId(toc)).toStdString();
+    server.AddRecord("rock", id, "The Testers / Loopback Sessions",
+                     test::CddbFixture("album.xmcd"));
+    server.AddRecord("jazz", id, "Someone Else / Another Record", test::CddbFixture("other.xmcd"));
+    auto page = open(image);
+    page->StartPolling();
+    QComboBox* matches = page->MatchList();
+    ASSERT_TRUE(waitUntil([&] { return matches->count() == 2 && !page->FreedbRunning(); }))
+        << matches->count() << " " << matches->itemText(0).toStdString() << " running "
+        << page->FreedbRunning() << " requests " << server.Requests().size() << " rows "
+        << page->TrackList().rows.size();
+    EXPECT_EQ(server.Requests().size(), 3u); // the query and two reads
+    EXPECT_TRUE(matches->isEnabled());
+    EXPECT_EQ(matches->itemText(0), "The Testers / Loopback Sessions [rock]");
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Opening");
+    EXPECT_EQ(page->findChild<QLineEdit*>("RIP_Artist")->text(), "The Testers");
+    EXPECT_EQ(page->findChild<QComboBox*>("RIP_Category2")->currentText(), "Indie Rock");
+    EXPECT_EQ(LookupLocalDatabase(page->Toc())->album, "Loopback Sessions");
+    // The other match, chosen.
+    matches->setCurrentIndex(1);
+    emit matches->activated(1);
+    EXPECT_EQ(page->findChild<QLineEdit*>("RIP_Artist")->text(), "Someone Else");
+
+    // A server that never answers: "Cancel" ends the lookup and puts the placeholder back.
+    std::atomic<bool> release{false};
+    server.SetOverride(
+        [&release](const test::ReceivedRequest&) -> std::optional<test::ServerResponse> {
+            for (int i = 0; i < 600 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return std::nullopt;
+        });
+    auto* retrieve = page->findChild<QPushButton*>("RIP_SpeedButton1");
+    retrieve->click();
+    EXPECT_EQ(retrieve->text(), "Cancel");
+    QTest::qWait(500);
+    EXPECT_TRUE(matches->itemText(0).contains("Retrieving freedb data"));
+    retrieve->click();
+    EXPECT_EQ(retrieve->text(), "Retrieve");
+    EXPECT_EQ(matches->itemText(0), "no freedb data available");
+    EXPECT_FALSE(matches->isEnabled());
+    release = true;
 }
 
 TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
