@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -278,8 +280,17 @@ void RipperPage::buildControls() {
 
     auto* options = new QTabWidget(this);
     options->setObjectName(QStringLiteral("Panel1"));
-    options->addTab(buildOutputTab(), QStringLiteral("Output"));
-    options->addTab(buildAdvancedTab(), QStringLiteral("Advanced"));
+    // Each tab scrolls, so the window may be smaller than the tallest tab.
+    const auto scrolled = [](QWidget* tab) {
+        auto* area = new QScrollArea;
+        area->setWidget(tab);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return area;
+    };
+    options->addTab(scrolled(buildOutputTab()), QStringLiteral("Output"));
+    options->addTab(scrolled(buildAdvancedTab()), QStringLiteral("Advanced"));
     // The options panel keeps its width as the window grows; the list takes the rest.
     options->setFixedWidth(kOptionsPanelWidth);
     middle->addWidget(left, 1);
@@ -435,10 +446,13 @@ QWidget* RipperPage::buildAdvancedTab() {
     keepLeading_ = checkBox(QStringLiteral("Set leading silence to"), dspBox, "KeepLeading");
     keepTrailing_ = checkBox(QStringLiteral("Set trailing silence to"), dspBox, "KeepTrailing");
     const auto silenceSpin = [dspBox](const char* name) {
-        auto* spin = new QSpinBox(dspBox);
+        // Seconds, "%0.1f", held in tenths.
+        auto* spin = new QDoubleSpinBox(dspBox);
         spin->setObjectName(QString::fromLatin1(name));
-        spin->setRange(kMinSilenceTenths, kMaxSilenceTenths);
-        spin->setToolTip(QStringLiteral("[seconds], in tenths"));
+        spin->setDecimals(1);
+        spin->setSingleStep(0.1);
+        spin->setRange(kMinSilenceTenths / 10.0, kMaxSilenceTenths / 10.0);
+        spin->setSuffix(QStringLiteral(" s"));
         return spin;
     };
     leadingSilence_ = silenceSpin("LeadingSilence");
@@ -668,8 +682,8 @@ void RipperPage::restoreState() {
     stripSilence_->setChecked(s.Read(codes::StripSilence));
     keepLeading_->setChecked(s.Read(codes::SetLeadingSilence));
     keepTrailing_->setChecked(s.Read(codes::SetTrailingSilence));
-    leadingSilence_->setValue(StartupSilenceTenths(s.Read(codes::LeadingSilence)));
-    trailingSilence_->setValue(StartupSilenceTenths(s.Read(codes::TrailingSilence)));
+    leadingSilence_->setValue(StartupSilenceTenths(s.Read(codes::LeadingSilence)) / 10.0);
+    trailingSilence_->setValue(StartupSilenceTenths(s.Read(codes::TrailingSilence)) / 10.0);
     const int channel = s.Read(codes::ChannelWord);
     channel_->setChecked(ChannelCopyOn(uint8_t(channel)));
     whichChannel_->setCurrentIndex(ChannelChoice(uint8_t(channel)));
@@ -706,8 +720,8 @@ void RipperPage::SaveState() {
     s.Write(codes::StripSilence, stripSilence_->isChecked());
     s.Write(codes::SetLeadingSilence, keepLeading_->isChecked());
     s.Write(codes::SetTrailingSilence, keepTrailing_->isChecked());
-    s.Write(codes::LeadingSilence, leadingSilence_->value());
-    s.Write(codes::TrailingSilence, trailingSilence_->value());
+    s.Write(codes::LeadingSilence, int(std::lround(leadingSilence_->value() * 10)));
+    s.Write(codes::TrailingSilence, int(std::lround(trailingSilence_->value() * 10)));
     s.Write(codes::ChannelWord,
             int(ChannelOptionByte(channel_->isChecked(), whichChannel_->currentIndex())));
     s.Write(codes::SetTrackRange, setRange_->isChecked());
@@ -940,8 +954,8 @@ RipOptions RipperPage::optionsFromControls() const {
     o.stripSilence = stripSilence_->isChecked();
     o.keepLeading = keepLeading_->isEnabled() && keepLeading_->isChecked();
     o.keepTrailing = keepTrailing_->isEnabled() && keepTrailing_->isChecked();
-    o.leadingSilence = uint32_t(leadingSilence_->value());
-    o.trailingSilence = uint32_t(trailingSilence_->value());
+    o.leadingSilence = uint32_t(std::lround(leadingSilence_->value() * 10));
+    o.trailingSilence = uint32_t(std::lround(trailingSilence_->value() * 10));
     o.copyOnlyChannel = channel_->isChecked();
     o.channelIndex = uint32_t(whichChannel_->currentIndex());
     o.setTrackRange = setRange_->isChecked();

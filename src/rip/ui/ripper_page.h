@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -181,9 +182,9 @@ private:
     QLineEdit* fadeOutValue_;
     QCheckBox* stripSilence_;
     QCheckBox* keepLeading_;
-    QSpinBox* leadingSilence_;
+    QDoubleSpinBox* leadingSilence_;
     QCheckBox* keepTrailing_;
-    QSpinBox* trailingSilence_;
+    QDoubleSpinBox* trailingSilence_;
     QCheckBox* channel_;
     QComboBox* whichChannel_;
     QCheckBox* setRange_;

@@ -36,6 +36,7 @@ template <typename F> bool waitUntil(F condition, int ms = 20000) {
 TEST(MainForm, OpensWithThreePagesAndClosesCleanly) {
     const QString path = test::MakeTempFolder("ui") + "Vexcord 6.conf";
     TSettings settings(path);
+    settings.Write(codes::AutoFreedb, false); // no lookups on the network
     settings.Write(codes::StartPage, 2);
     {
         TMainform form(settings);
@@ -59,6 +60,7 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
     const QString path = test::MakeTempFolder("state") + "Vexcord 6.conf";
     {
         TSettings settings(path);
+        settings.Write(codes::AutoFreedb, false); // no lookups on the network
         TMainform form(settings);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -66,6 +68,7 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
         EXPECT_TRUE(form.close());
     }
     TSettings settings(path);
+    settings.Write(codes::AutoFreedb, false); // no lookups on the network
     SettingsRect r;
     ASSERT_TRUE(settings.ReadRect(QString::fromLatin1(codes::WindowBounds.code), r));
     EXPECT_EQ(r.right - r.left, 900);
@@ -89,6 +92,7 @@ TEST(MainForm, ThePlayerPlaysTheFocusedRowIntoTheNullOutput) {
     qputenv("VEXCORD_NULL_AUDIO_PACE", "0");
     qputenv("VEXCORD_NULL_AUDIO_CAPTURE", capture.toUtf8());
     TSettings settings(test::MakeTempFolder("player") + "Vexcord 6.conf");
+    settings.Write(codes::AutoFreedb, false); // no lookups on the network
     TMainform form(settings);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -123,6 +127,7 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
             QByteArray::fromStdString("sim:" + test::WriteImage(disc, "slow") + "?slow=30"));
     const QString out = test::MakeTempFolder("closing");
     TSettings settings(test::MakeTempFolder("closing-settings") + "Vexcord 6.conf");
+    settings.Write(codes::AutoFreedb, false); // no lookups on the network
     settings.Write(codes::OutputFolder, out);
     settings.Write(codes::PlaySound, false);
     TMainform form(settings);

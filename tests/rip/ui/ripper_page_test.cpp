@@ -331,6 +331,7 @@ TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
     EXPECT_TRUE(settings->Read(codes::StripSilence));
     EXPECT_EQ(settings->Read(codes::FadeOutLength), "2.5");
     EXPECT_EQ(settings->Read(codes::ChannelWord), 0x81);
+    EXPECT_EQ(settings->Read(codes::LeadingSilence), 5); // shown 0.5 s, kept in tenths
     EXPECT_EQ(settings->Read(codes::CopyMode), 2);
     EXPECT_EQ(settings->Read(codes::TrackStart), "02:16.05");
 }
