@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLockFile>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
@@ -56,6 +57,15 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     connect(ripper_, &RipperPage::discChanged, this, &TMainform::discChanged);
     if (drives.empty())
         player_->setEnabled(false);
+    ripper_->playRange = [this](int track, uint32_t start, uint32_t length) {
+        player_->PlayRange(track, start, length);
+    };
+    ripper_->stopRange = [this] { player_->StopPlayback(); };
+
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    ripper_->AddMenus(menuBar());
+    player_->AddMenu(menuBar()->addMenu(QStringLiteral("CD-&Player Controls")));
 
     const int page = settings_.Read(codes::StartPage);
     pages_->setCurrentIndex(page >= 0 && page < pages_->count() ? page : 0);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
@@ -47,7 +48,6 @@ PlayerToolbar::PlayerToolbar(std::vector<CDR*> drives, SoundCardPlayer::OutputOp
         b->setObjectName(QString::fromLatin1(kSpecs[i].name));
         b->setIcon(style()->standardIcon(kSpecs[i].icon));
         const QString hint = QString::fromLatin1(kSpecs[i].hint);
-        b->setShortcut(QKeySequence(Qt::ALT | kSpecs[i].key));
         b->setToolTip(hint + QStringLiteral(" (Alt+%1)").arg(i + 1));
         b->setAccessibleName(hint); // the buttons show pictures only
         b->setAutoRaise(true);
@@ -123,16 +123,45 @@ PlayerToolbar::~PlayerToolbar() {
 
 void PlayerToolbar::SetDisc(int driveIndex, CDR* drive, bool swapByteOrder,
                             std::vector<PlayerTrack> rows) {
+    driveIndex_ = driveIndex;
+    swapByteOrder_ = swapByteOrder;
     controller_.SetDrive(driveIndex, drive, swapByteOrder);
     const bool any = !rows.empty();
     controller_.SetRows(std::move(rows));
     buttons_[Eject]->setEnabled(drive != nullptr);
     buttons_[CloseTray]->setEnabled(drive != nullptr);
     buttons_[Play]->setEnabled(any || controller_.Display().pausePressed);
+    emit controlsChanged();
 }
 
 void PlayerToolbar::StopPlayback() {
     player_.StopPlayback();
+}
+
+void PlayerToolbar::PlayRange(int track, uint32_t start, uint32_t length) {
+    PlaybackRequest r;
+    r.drive = driveIndex_;
+    r.track = track;
+    r.start = start;
+    r.length = length;
+    r.swapByteOrder = swapByteOrder_;
+    player_.StartPlayback(r);
+}
+
+void PlayerToolbar::AddMenu(QMenu* menu) {
+    const char* captions[kButtons] = {"&Play",   "Previous track", "Rewind",
+                                      "Forward", "Next track",     "Stop",
+                                      "Pause",   "Eject",          "Close Tray"};
+    for (int i = 0; i < kButtons; ++i) {
+        QToolButton* b = buttons_[size_t(i)];
+        QAction* a = menu->addAction(QString::fromLatin1(captions[i]), b, &QToolButton::click);
+        a->setShortcut(QKeySequence(Qt::ALT | kSpecs[i].key));
+        a->setShortcutContext(Qt::WindowShortcut);
+        // The item is usable exactly when its button is.
+        a->setEnabled(b->isEnabled());
+        connect(this, &PlayerToolbar::controlsChanged, a,
+                [a, b] { a->setEnabled(b->isEnabled()); });
+    }
 }
 
 bool PlayerToolbar::Playing() const {
@@ -159,6 +188,7 @@ void PlayerToolbar::showDisplay() {
     if (!position_->isSliderDown())
         position_->setValue(d.sliderPosition);
     settingSlider_ = false;
+    emit controlsChanged();
     emit statusChanged(0, d.status);
     if (!d.position.isEmpty())
         emit statusChanged(2, d.position);

@@ -12,6 +12,7 @@
 #include "playback/player_controller.h"
 #include "playback/sound_card_player.h"
 
+class QMenu;
 class QSlider;
 class QTimer;
 class QToolButton;
@@ -35,6 +36,10 @@ public:
     std::function<void()> closeTray;
 
     void StopPlayback();
+    // Plays a range of the disc (the track properties dialog's play button).
+    void PlayRange(int track, uint32_t start, uint32_t length);
+    // The "CD-&Player Controls" menu: an item a button, with its Alt+1 … Alt+9.
+    void AddMenu(QMenu* menu);
     bool Playing() const;
     QToolButton* ButtonAt(Button b) const { return buttons_[size_t(b)]; }
     QSlider* PositionSlider() const { return position_; }
@@ -45,6 +50,7 @@ public:
 signals:
     void statusChanged(int panel, const QString& text);
     void playingChanged(bool playing);
+    void controlsChanged();
 
 private:
     void PlayerNotify(PlayerEvent event, uint32_t value) override;
@@ -57,6 +63,8 @@ private:
     QSlider* position_;
     QTimer* seekTimer_;
     bool settingSlider_ = false;
+    int driveIndex_ = -1;
+    bool swapByteOrder_ = false;
 };
 
 } // namespace vx

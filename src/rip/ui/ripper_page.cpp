@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -43,8 +44,15 @@
 #include "rip/msf_field.h"
 #include "rip/rip_options.h"
 #include "rip/rip_setup.h"
+#include "rip/track_properties.h"
+#include "rip/ui/category_dialog.h"
 #include "rip/ui/copy_dialog.h"
+#include "rip/ui/track_properties_dialog.h"
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QUrl>
 
 namespace vx {
 namespace {
@@ -251,6 +259,7 @@ void RipperPage::buildControls() {
             dirty_ = true;
     });
     connect(tracks_, &QTreeWidget::itemSelectionChanged, this, &RipperPage::selectionChanged);
+    connect(tracks_, &QTreeWidget::currentItemChanged, this, &RipperPage::currentRowChanged);
     connect(tracks_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         editList([this, column](TrackListModel& l) {
             sorter_.Sort(l, toc_, static_cast<SortColumn>(column));
@@ -263,6 +272,7 @@ void RipperPage::buildControls() {
 
     auto* memos = new QHBoxLayout;
     auto* trackBox = new QGroupBox(QStringLiteral("Extended track information"), left);
+    trackMemoBox_ = trackBox;
     auto* tl = new QVBoxLayout(trackBox);
     trackMemo_ = new QPlainTextEdit(trackBox);
     trackMemo_->setObjectName(QStringLiteral("RIP_Memo1"));
@@ -542,6 +552,8 @@ void RipperPage::buildEditActions() {
         if (QTreeWidgetItem* item = tracks_->currentItem())
             tracks_->editItem(item, kTitle);
     });
+    add(QStringLiteral("Track &properties"), QKeySequence(Qt::Key_F3),
+        [this] { ShowTrackProperties(); });
     add(QStringLiteral("&Copy to clipboard"), {}, [this] {
         readListEdits();
         QGuiApplication::clipboard()->setText(ClipboardText(list_, toc_));
@@ -777,6 +789,8 @@ void RipperPage::clearDisc() {
     dirty_ = false;
     list_.Clear();
     std::memset(&toc_, 0, sizeof toc_);
+    std::memset(&discToc_, 0, sizeof discToc_);
+    memoRow_ = -1;
     fillList();
     emit discChanged();
 }
@@ -788,7 +802,7 @@ void RipperPage::SaveDiscData() {
         return;
     readListEdits();
     QString error;
-    if (!vx::SaveDiscData(toc_, list_, std::nullopt, &error)) {
+    if (!vx::SaveDiscData(discToc_, list_, std::nullopt, &error)) {
         setStatus(3, error);
         QMessageBox::warning(this, QStringLiteral("Message"),
                              QStringLiteral("The disc data could not be saved: %1").arg(error));
@@ -802,6 +816,8 @@ void RipperPage::showDisc(std::shared_ptr<const LoadedDiscView> disc) {
     dirty_ = false; // what the load found (CD-Text) it has saved itself
     list_ = disc->list;
     toc_ = disc->toc;
+    discToc_ = disc->toc;
+    memoRow_ = -1;
     cdTextFound_ = disc->cdTextFound;
     revision_ = 0;
     fillList();
@@ -860,6 +876,10 @@ void RipperPage::readListEdits() {
     list_.disc.genre = genre_->currentText();
     list_.disc.year = year_->text();
     list_.disc.extendedText = discMemo_->toPlainText();
+    if (memoRow_ >= 0 && size_t(memoRow_) < list_.rows.size() &&
+        list_.rows[size_t(memoRow_)].trackIndex < CDDA_MAX_TRACKS)
+        list_.disc.extendedTrackText[list_.rows[size_t(memoRow_)].trackIndex] =
+            trackMemo_->toPlainText();
     // The name the first track will get, as the rip makes it.
     if (list_.rows.empty()) {
         preview_->clear();
@@ -1064,7 +1084,7 @@ void RipperPage::StartFreedbQuery() {
     freedbRunning_ = true;
     retrieve_->setText(QStringLiteral("Cancel"));
     setStatus(3, QString::fromLatin1(kRetrievingStatus));
-    const FreedbDisc disc = FreedbDiscOf(toc_);
+    const FreedbDisc disc = FreedbDiscOf(discToc_);
     const FreedbServerSettings server = FreedbServerSettings::FromSettings(ctx_.settings);
     auto bridge = std::make_shared<FreedbBridge>(this);
     freedb_.Start([disc, server, bridge](const std::atomic<bool>& cancel) {
@@ -1116,15 +1136,162 @@ void RipperPage::applyMatch(int item) {
         return;
     readListEdits();
     // A match read for another disc changes nothing.
-    if (!ApplyFreedbMatch(*matchList_[size_t(item)], toc_, list_, revision_))
+    if (!ApplyFreedbMatch(*matchList_[size_t(item)], discToc_, list_, revision_))
         return;
     fillList();
     QString error;
-    if (!vx::SaveDiscData(toc_, list_, revision_, &error))
+    if (!vx::SaveDiscData(discToc_, list_, revision_, &error))
         QMessageBox::warning(this, QStringLiteral("Message"),
                              QStringLiteral("The disc data could not be saved: %1").arg(error));
     dirty_ = false;
     emit discChanged();
+}
+
+void RipperPage::currentRowChanged() {
+    if (filling_)
+        return;
+    readListEdits(); // the memo's text goes back to the row it belonged to
+    memoRow_ = FocusedRow();
+    const bool any = memoRow_ >= 0 && size_t(memoRow_) < list_.rows.size();
+    trackMemo_->setEnabled(any);
+    if (!any) {
+        trackMemoBox_->setTitle(QStringLiteral("Extended track information"));
+        trackMemo_->clear();
+        return;
+    }
+    const TrackRow& row = list_.rows[size_t(memoRow_)];
+    trackMemoBox_->setTitle(
+        QString::asprintf("Extended track information (Track %02u)", row.trackIndex + 1));
+    trackMemo_->setPlainText(row.trackIndex < CDDA_MAX_TRACKS
+                                 ? list_.disc.extendedTrackText[row.trackIndex]
+                                 : QString());
+}
+
+void RipperPage::ShowTrackProperties() {
+    const int row = FocusedRow();
+    if (row < 0 || size_t(row) >= list_.rows.size() || JobRunning())
+        return;
+    readListEdits();
+    TTrackPropertiesForm dialog(TrackPropertiesCaption(list_.rows[size_t(row)]),
+                                PropertiesOfRow(list_, size_t(row)), window());
+    const int track = int(list_.firstTrack + list_.rows[size_t(row)].trackIndex);
+    dialog.play = [this, track](uint32_t start, uint32_t length) {
+        if (playRange)
+            playRange(track, start, length);
+    };
+    dialog.stop = [this] {
+        if (stopRange)
+            stopRange();
+    };
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (ApplyTrackProperties(list_, toc_, size_t(row), dialog.Properties())) {
+        memoRow_ = -1; // the dialog's text is the row's now
+        fillList();
+        tracks_->setCurrentItem(tracks_->topLevelItem(row));
+        dirty_ = true;
+        emit discChanged();
+    }
+}
+
+void RipperPage::SubmitDisc() {
+    if (list_.rows.empty() || JobRunning())
+        return;
+    readListEdits();
+    QString email = ctx_.settings.Read(codes::Email);
+    FreedbSubmission submission;
+    QString category;
+    for (;;) {
+        switch (PrepareSubmission(discToc_, list_, email, category, revision_ + 1, submission)) {
+        case SubmitProblem::None:
+            break;
+        case SubmitProblem::NoEmail: {
+            // Until the settings dialog exists, the address is asked for here.
+            bool ok = false;
+            email = QInputDialog::getText(this, QString::fromLatin1(kSubmitCaption),
+                                          QString::fromLatin1(kSubmitNeedsEmail), QLineEdit::Normal,
+                                          QString(), &ok)
+                        .trimmed();
+            if (!ok || email.isEmpty())
+                return;
+            ctx_.settings.Write(codes::Email, email);
+            continue;
+        }
+        case SubmitProblem::EmptyData:
+            QMessageBox::information(this, QString::fromLatin1(kSubmitCaption),
+                                     QString::fromLatin1(kSubmitEmptyDataMessage));
+            return;
+        case SubmitProblem::NoCategory: {
+            TCDDBSelectCategory choose(this);
+            if (choose.exec() != QDialog::Accepted)
+                return;
+            category = choose.Category();
+            continue;
+        }
+        }
+        break;
+    }
+    CancelFreedbWork();
+    ++revision_; // a second submission sends the next number
+    QPointer<RipperPage> self(this);
+    StartFreedbSubmit(
+        freedb_, FreedbServerSettings::FromSettings(ctx_.settings), submission,
+        [self](const QString& status) {
+            QMetaObject::invokeMethod(
+                self, [self, status] { self->setStatus(3, status); }, Qt::QueuedConnection);
+        },
+        [self](bool answered) {
+            if (!answered)
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    QMessageBox::information(self, QStringLiteral("Vexcord 6"),
+                                             QString::fromLatin1(kSubmitCompleted));
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void RipperPage::refresh(int mode) {
+    if (!JobRunning())
+        QMetaObject::invokeMethod(worker_, "Refresh", Qt::QueuedConnection, Q_ARG(int, mode));
+}
+
+void RipperPage::AddMenus(QMenuBar* bar) {
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    edit->addActions(EditActions());
+    QMenu* disc = bar->addMenu(QStringLiteral("&Disc"));
+    disc->addAction(QStringLiteral("&Copy selected track(s)\tF8"), this, &RipperPage::Copy);
+    QMenu* toc = disc->addMenu(QStringLiteral("Read Table Of Contents"));
+    toc->addAction(QStringLiteral("Auto\tF5"), this, [this] { refresh(int(TocReadMode::Auto)); });
+    toc->addAction(QStringLiteral("Normal"), this, [this] { refresh(int(TocReadMode::Normal)); });
+    toc->addAction(QStringLiteral("Session Analyze"), this,
+                   [this] { refresh(int(TocReadMode::SessionAnalyze)); });
+    toc->addAction(QStringLiteral("Sub-Code Analyze"), this,
+                   [this] { refresh(int(TocReadMode::SubCodeAnalyze)); });
+    disc->addAction(QStringLiteral("Read CD-&Text information"), this, [this] {
+        if (!JobRunning())
+            QMetaObject::invokeMethod(worker_, "ReadCdText", Qt::QueuedConnection);
+    });
+    disc->addAction(QStringLiteral("&Save disc data"), this, [this] {
+        dirty_ = true; // asked for: saved as it stands
+        SaveDiscData();
+    });
+    disc->addSeparator();
+    disc->addAction(QStringLiteral("E&ject"), this, &RipperPage::Eject);
+    disc->addAction(QStringLiteral("C&lose Tray"), this, &RipperPage::CloseTray);
+    QMenu* freedb = bar->addMenu(QStringLiteral("free&db"));
+    freedb->addAction(QStringLiteral("&Retrieve"), this, [this] {
+        if (freedbRunning_)
+            CancelFreedbWork();
+        else
+            StartFreedbQuery();
+    });
+    freedb->addAction(QStringLiteral("&Submit"), this, &RipperPage::SubmitDisc);
+    freedb->addAction(QStringLiteral("&Homepage"), this, [] {
+        QDesktopServices::openUrl(QUrl(QStringLiteral("https://gnudb.org/")));
+    });
 }
 
 void RipperPage::Eject() {

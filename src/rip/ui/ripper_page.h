@@ -21,6 +21,8 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QMenuBar;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -67,6 +69,17 @@ public:
     void CancelFreedbWork();
     bool FreedbRunning() const { return freedbRunning_; }
     QComboBox* MatchList() const { return matches_; }
+    // freedb > Submit: the checks, the category when the genre is none, the worker.
+    void SubmitDisc();
+    // Edit > Track properties (F3) for the current row.
+    void ShowTrackProperties();
+    // The page's menus ("&Edit", "&Disc", "free&db") into the window's menu bar.
+    void AddMenus(QMenuBar* bar);
+    // The CD player plays a range of the disc for the properties dialog.
+    std::function<void(int track, uint32_t start, uint32_t length)> playRange;
+    std::function<void()> stopRange;
+    // The table of contents as read: the disc ids of the databases come from it.
+    const CDDA_TOC& DiscToc() const { return discToc_; }
     // Starts the disc poll (first activation).
     void StartPolling();
     // The copy command (F8).
@@ -131,6 +144,8 @@ private:
     void matchRead(std::shared_ptr<const FreedbMatch> match, bool first);
     void queryFinished();
     void applyMatch(int item);
+    void currentRowChanged();
+    void refresh(int mode);
 
     RipperPageContext ctx_;
     std::unique_ptr<RipperFormatSelection> format_;
@@ -146,7 +161,9 @@ private:
 
     TrackListModel list_;
     TrackSorter sorter_;
-    CDDA_TOC toc_{};
+    CDDA_TOC toc_{};     // the working one: what a rip reads and the player plays
+    CDDA_TOC discToc_{}; // as read
+    int memoRow_ = -1;   // the row whose extended data the memo shows
     bool cdTextFound_ = false;
     CopyProgressDialog* dialog_ = nullptr;
 
@@ -159,6 +176,7 @@ private:
     QLineEdit* year_;
     QTreeWidget* tracks_;
     QPlainTextEdit* trackMemo_;
+    QGroupBox* trackMemoBox_;
     QPlainTextEdit* discMemo_;
     QTabWidget* formatTabs_;
     QComboBox* driver_;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,11 +26,15 @@
 #include "encode/encoder_ids.h"
 #include "encode/system_codecs.h"
 #include "metadata/disc_metadata.h"
+#include "rip/ui/category_dialog.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/ripper_page.h"
+#include "rip/ui/track_properties_dialog.h"
 #include <QAction>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QListWidget>
 
 namespace vx {
 namespace {
@@ -290,6 +295,120 @@ TEST_F(RipperPageTest, TheMatchListAgainstALoopbackCddbServer) {
     EXPECT_EQ(matches->itemText(0), "no freedb data available");
     EXPECT_FALSE(matches->isEnabled());
     release = true;
+}
+
+// Answers the modal dialogs that come up in turn, each with its own handler.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::vector<std::function<bool(QWidget*)>> handlers)
+        : handlers_(std::move(handlers)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || next_ >= handlers_.size() || modal == last_)
+                return;
+            last_ = modal;
+            if (handlers_[next_](modal))
+                ++next_;
+        });
+        timer_.start(10);
+    }
+    size_t Answered() const { return next_; }
+
+private:
+    std::vector<std::function<bool(QWidget*)>> handlers_;
+    size_t next_ = 0;
+    QWidget* last_ = nullptr;
+    QTimer timer_;
+};
+
+TEST_F(RipperPageTest, TrackPropertiesChangeTheRipNotTheDiscIds) {
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    list->setCurrentItem(list->topLevelItem(1));
+    ModalAnswers answers({[](QWidget* w) {
+        auto* form = qobject_cast<TTrackPropertiesForm*>(w);
+        if (!form)
+            return false;
+        EXPECT_EQ(form->windowTitle(), "Properties for track 02");
+        form->findChild<QLineEdit*>("Title")->setText("Renamed");
+        form->StartField()->setText("00:01.20"); // before 00:02.00
+        form->LengthField()->setText("0:1.80");
+        form->findChild<QPlainTextEdit*>("ExtendedTrackData")->setPlainText("notes");
+        form->accept();
+        return true;
+    }});
+    page->ShowTrackProperties();
+    EXPECT_EQ(answers.Answered(), 1u);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "Renamed");
+    EXPECT_EQ(list->topLevelItem(1)->text(3), "00:02.00");
+    EXPECT_EQ(list->topLevelItem(1)->text(4), "00:02.05");
+    EXPECT_EQ(page->Toc().entries[2].startLba, 0u);
+    EXPECT_EQ(page->Toc().entries[2].lengthSectors, 155u);
+    EXPECT_EQ(page->DiscToc().entries[2].startLba, 120u); // the ids' TOC as read
+    EXPECT_EQ(page->TrackList().disc.extendedTrackText[1], "notes");
+}
+
+TEST_F(RipperPageTest, SubmitAsksForWhatItLacksAndPostsTheRecord) {
+    test::CddbTestServer server;
+    settings->Write(codes::FreedbServer, QString::fromStdString(server.HostPort()));
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    {
+        // Default titles are refused.
+        ModalAnswers refusal({[](QWidget* w) {
+                                  auto* input = qobject_cast<QInputDialog*>(w);
+                                  if (!input)
+                                      return false;
+                                  input->setTextValue("me@example.org");
+                                  input->accept();
+                                  return true;
+                              },
+                              [](QWidget* w) {
+                                  auto* box = qobject_cast<QMessageBox*>(w);
+                                  if (!box)
+                                      return false;
+                                  EXPECT_TRUE(box->text().startsWith("You can't send empty"));
+                                  box->accept();
+                                  return true;
+                              }});
+        page->SubmitDisc();
+        EXPECT_EQ(refusal.Answered(), 2u);
+    }
+    EXPECT_EQ(settings->Read(codes::Email), "me@example.org");
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    for (int i = 0; i < 3; ++i)
+        list->topLevelItem(i)->setText(0, QStringLiteral("Song %1").arg(i + 1));
+    page->findChild<QLineEdit*>("RIP_Artist")->setText("Band");
+    page->findChild<QLineEdit*>("RIP_Album")->setText("Album");
+    page->findChild<QComboBox*>("RIP_Category2")->setCurrentText("Indie");
+    ModalAnswers answers({[](QWidget* w) {
+                              auto* choose = qobject_cast<TCDDBSelectCategory*>(w);
+                              if (!choose)
+                                  return false;
+                              auto* item =
+                                  choose->List()->findItems("rock", Qt::MatchExactly).front();
+                              emit choose->List()->itemClicked(item);
+                              return true;
+                          },
+                          [](QWidget* w) {
+                              auto* box = qobject_cast<QMessageBox*>(w);
+                              if (!box)
+                                  return false;
+                              EXPECT_TRUE(box->text().startsWith("freedb submission completed"));
+                              box->accept();
+                              return true;
+                          }});
+    page->SubmitDisc();
+    ASSERT_TRUE(waitUntil([&] { return answers.Answered() == 2; }));
+    const auto requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    const test::ReceivedRequest& post = requests.back();
+    EXPECT_EQ(post.Header("Category"), "rock");
+    EXPECT_NE(post.body.find("TTITLE1=Song 2"), std::string::npos) << post.body;
+    EXPECT_NE(post.body.find("# Revision: 1"), std::string::npos);
 }
 
 TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
