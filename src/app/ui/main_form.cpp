@@ -33,7 +33,7 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     for (auto& r : readers_)
         drives.push_back(r.get());
 
-    ripper_ = new RipperPage({settings_, encoders_, &codecs_, drives, nullptr}, pages_);
+    ripper_ = new RipperPage({settings_, encoders_, &codecs_, drives, &sound_}, pages_);
     pages_->addTab(ripper_, QStringLiteral("Audio CD Ripper"));
     for (const char* caption : {"Audio File Format Converter", "Audio CD Creator"}) {
         auto* page = new QWidget(pages_);

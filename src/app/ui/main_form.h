@@ -8,6 +8,7 @@
 
 #include "encode/encoder_host.h"
 #include "encode/system_codecs.h"
+#include "rip/wav_completion_sound.h"
 
 class QTabWidget;
 
@@ -45,6 +46,7 @@ private:
     TSettings& settings_;
     EncoderHost encoders_;
     SystemCodecs codecs_;
+    WavCompletionSound sound_; // outlives the jobs that play it
     std::vector<std::unique_ptr<CDR>> readers_;
     QTabWidget* pages_;
     RipperPage* ripper_ = nullptr;

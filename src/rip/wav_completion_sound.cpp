@@ -1,4 +1,4 @@
-#include "cli/cli_sound.h"
+#include "rip/wav_completion_sound.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include "encode/wave_reader.h"
 #include "platform/audio_out.h"
 
-namespace vx::cli {
+namespace vx {
 namespace {
 
 // Probing sound servers and cards that are not there fills the terminal with the audio
@@ -22,12 +22,12 @@ bool soundDeviceLikely() {
 
 } // namespace
 
-CliSound::~CliSound() {
+WavCompletionSound::~WavCompletionSound() {
     if (player_.joinable())
         player_.join();
 }
 
-void CliSound::Play(const QString& wavFile) {
+void WavCompletionSound::Play(const QString& wavFile) {
     if (player_.joinable())
         player_.join();
     if (!soundDeviceLikely())
@@ -58,4 +58,4 @@ void CliSound::Play(const QString& wavFile) {
     });
 }
 
-} // namespace vx::cli
+} // namespace vx
