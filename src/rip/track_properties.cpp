@@ -52,4 +52,14 @@ bool ApplyTrackProperties(TrackListModel& list, CDDA_TOC& workingToc, size_t row
     return true;
 }
 
+bool CombineTocTracks(CDDA_TOC& toc) {
+    if (!TocTrackRangeValid(toc) || toc.lastTrack == toc.firstTrack)
+        return false;
+    const CDDA_TOC_ENTRY& last = toc.entries[toc.lastTrack];
+    CDDA_TOC_ENTRY& first = toc.entries[toc.firstTrack];
+    SetTocEntryLength(first, last.startLba + last.lengthSectors - first.startLba);
+    toc.lastTrack = toc.firstTrack;
+    return true;
+}
+
 } // namespace vx

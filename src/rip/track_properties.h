@@ -34,4 +34,8 @@ QString ClampedStartText(const QString& start);
 bool ApplyTrackProperties(TrackListModel& list, CDDA_TOC& workingToc, size_t row,
                           const TrackProperties& properties);
 
+// Combine Tracks: the first track runs to the end of the last and is the only one. False,
+// changing nothing, for a disc of one track or none.
+bool CombineTocTracks(CDDA_TOC& toc);
+
 } // namespace vx

@@ -50,6 +50,7 @@
 #include "rip/ui/track_properties_dialog.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDropEvent>
 #include <QInputDialog>
 #include <QMenuBar>
 #include <QUrl>
@@ -64,6 +65,32 @@ constexpr int kRowData = Qt::UserRole; // the row's track index
 const std::array<const IntCode*, kColumns> kColumnWidths = {
     &codes::TrackColumn1Width, &codes::TrackColumn2Width, &codes::TrackColumn3Width,
     &codes::TrackColumn4Width, &codes::TrackColumn5Width};
+
+// The track list: rows dragged inside it are dropped below the row they land on.
+class TrackTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<void(int from, int onto)> moved;
+
+protected:
+    void dropEvent(QDropEvent* event) override {
+        QTreeWidgetItem* target = itemAt(event->position().toPoint());
+        QTreeWidgetItem* dragged = currentItem();
+        if (event->source() != this || !target || !dragged || target == dragged) {
+            event->ignore();
+            return;
+        }
+        // The list is rebuilt in order by the page, not moved by the view.
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        const int from = indexOfTopLevelItem(dragged);
+        const int onto = indexOfTopLevelItem(target);
+        QTimer::singleShot(0, this, [this, from, onto] {
+            if (moved)
+                moved(from, onto);
+        });
+    }
+};
 
 QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name) {
     auto* box = new QCheckBox(text, parent);
@@ -235,7 +262,12 @@ void RipperPage::buildControls() {
     });
     connect(matches_, &QComboBox::activated, this, &RipperPage::applyMatch);
 
-    tracks_ = new QTreeWidget(left);
+    auto* tree = new TrackTree(left);
+    tree->setDragDropMode(QAbstractItemView::InternalMove);
+    tree->moved = [this](int from, int onto) {
+        editList([from, onto](TrackListModel& l) { MoveRowBelow(l, size_t(from), size_t(onto)); });
+    };
+    tracks_ = tree;
     tracks_->setObjectName(QStringLiteral("RIP_Tracklist"));
     tracks_->setAccessibleName(QStringLiteral("Tracks"));
     tracks_->setHeaderLabels({QStringLiteral("Track Title"), QStringLiteral("Artist"),
@@ -266,6 +298,30 @@ void RipperPage::buildControls() {
         });
     });
     connect(artist_, &QLineEdit::textEdited, this, &RipperPage::artistTyped);
+    // Artists typed row by row: Enter with one row highlighted moves to the next.
+    connect(artist_, &QLineEdit::returnPressed, this, [this] {
+        const std::vector<size_t> rows = highlightedRows();
+        if (rows.size() != 1 || tracks_->topLevelItemCount() == 0)
+            return;
+        const int next = int(rows.front() + 1) % tracks_->topLevelItemCount();
+        tracks_->setCurrentItem(tracks_->topLevelItem(next));
+        artist_->selectAll();
+    });
+    // Titles typed one after another: a confirmed edit starts the next row's.
+    connect(tracks_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache)
+                    return;
+                const int row = FocusedRow();
+                if (row < 0 || tracks_->topLevelItemCount() == 0)
+                    return;
+                const int next = (row + 1) % tracks_->topLevelItemCount();
+                tracks_->setCurrentItem(tracks_->topLevelItem(next));
+                QTimer::singleShot(0, tracks_, [this, next] {
+                    if (QTreeWidgetItem* item = tracks_->topLevelItem(next))
+                        tracks_->editItem(item, kTitle);
+                });
+            });
     tracks_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     buildEditActions();
@@ -554,6 +610,7 @@ void RipperPage::buildEditActions() {
     });
     add(QStringLiteral("Track &properties"), QKeySequence(Qt::Key_F3),
         [this] { ShowTrackProperties(); });
+    add(QStringLiteral("Combine Tracks"), {}, [this] { CombineTracks(); });
     add(QStringLiteral("&Copy to clipboard"), {}, [this] {
         readListEdits();
         QGuiApplication::clipboard()->setText(ClipboardText(list_, toc_));
@@ -786,6 +843,7 @@ int RipperPage::FocusedRow() const {
 void RipperPage::clearDisc() {
     CancelFreedbWork();
     SaveDiscData();
+    combined_ = false;
     dirty_ = false;
     list_.Clear();
     std::memset(&toc_, 0, sizeof toc_);
@@ -798,7 +856,7 @@ void RipperPage::clearDisc() {
 void RipperPage::SaveDiscData() {
     // Only what the user changed or looked up is kept: placeholder titles of an unknown disc
     // would hide it from later lookups.
-    if (!dirty_ || list_.rows.empty())
+    if (!dirty_ || combined_ || list_.rows.empty())
         return;
     readListEdits();
     QString error;
@@ -817,6 +875,7 @@ void RipperPage::showDisc(std::shared_ptr<const LoadedDiscView> disc) {
     list_ = disc->list;
     toc_ = disc->toc;
     discToc_ = disc->toc;
+    combined_ = false;
     memoRow_ = -1;
     cdTextFound_ = disc->cdTextFound;
     revision_ = 0;
@@ -1165,6 +1224,25 @@ void RipperPage::currentRowChanged() {
     trackMemo_->setPlainText(row.trackIndex < CDDA_MAX_TRACKS
                                  ? list_.disc.extendedTrackText[row.trackIndex]
                                  : QString());
+}
+
+void RipperPage::CombineTracks() {
+    if (list_.rows.size() < 2 || JobRunning())
+        return;
+    readListEdits();
+    SaveDiscData(); // the disc as it was, if it was changed
+    if (!CombineTocTracks(toc_))
+        return;
+    TrackListModel combined;
+    FillTrackListFromToc(toc_, combined);
+    combined.disc = list_.disc;
+    if (const TrackRow* first = list_.RowOfTrackIndex(0))
+        combined.rows.front().caption = first->caption;
+    list_ = combined;
+    combined_ = true;
+    memoRow_ = -1;
+    fillList();
+    emit discChanged();
 }
 
 void RipperPage::ShowTrackProperties() {

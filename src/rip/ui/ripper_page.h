@@ -71,6 +71,8 @@ public:
     QComboBox* MatchList() const { return matches_; }
     // freedb > Submit: the checks, the category when the genre is none, the worker.
     void SubmitDisc();
+    // Edit > Combine Tracks: one row covering the whole disc, for a rip into one file.
+    void CombineTracks();
     // Edit > Track properties (F3) for the current row.
     void ShowTrackProperties();
     // The page's menus ("&Edit", "&Disc", "free&db") into the window's menu bar.
@@ -157,7 +159,8 @@ private:
     bool driveInUse_ = false;
     bool filling_ = false;
     bool controlsEnabled_ = true;
-    bool dirty_ = false; // the user changed the disc's data since it was loaded
+    bool combined_ = false; // never saved: one title would replace the disc's
+    bool dirty_ = false;    // the user changed the disc's data since it was loaded
 
     TrackListModel list_;
     TrackSorter sorter_;

@@ -13,10 +13,12 @@
 #include "app/settings.h"
 #include "app/ui/main_form.h"
 #include "cd/reader_fixture.h"
+#include "platform/folders.h"
 #include "playback/ui/player_toolbar.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/ripper_page.h"
 #include "support/temp_home.h"
+#include <QProcess>
 
 namespace {
 
@@ -155,6 +157,33 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
     // A stopped rip leaves no file behind.
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     qunsetenv("VEXCORD_EXTRA_DRIVES");
+}
+
+// "-NN" (any case) ends a second start at once while one runs; other starts open.
+TEST(MainForm, ASecondStartWithNNEndsWhileOneRuns) {
+    const QString program = test::ProgramFolderPath() + "vexcord";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VEXCORD_AUDIO_OUT", "null");
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    const QString lock = QString::fromStdString(UserRuntimeFolder()) + "instance.lock";
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(lock); }));
+    QProcess quiet;
+    quiet.setProcessEnvironment(env);
+    quiet.start(program, {"-nn"});
+    EXPECT_TRUE(quiet.waitForFinished(10000));
+    EXPECT_EQ(quiet.exitCode(), 0);
+    QProcess another;
+    another.setProcessEnvironment(env);
+    another.start(program, {"-x"});
+    EXPECT_FALSE(another.waitForFinished(1500)); // a second window
+    another.kill();
+    another.waitForFinished();
+    first.kill();
+    first.waitForFinished();
 }
 
 } // namespace

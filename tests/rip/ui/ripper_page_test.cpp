@@ -411,6 +411,65 @@ TEST_F(RipperPageTest, SubmitAsksForWhatItLacksAndPostsTheRecord) {
     EXPECT_NE(post.body.find("# Revision: 1"), std::string::npos);
 }
 
+TEST_F(RipperPageTest, CombinedTracksRipIntoOneFileOfTheWholeDisc) {
+    settings->Write(codes::FileNameTemplate, QStringLiteral("<title>"));
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    list->topLevelItem(0)->setText(0, "Everything");
+    page->CombineTracks();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Everything");
+    EXPECT_EQ(list->topLevelItem(0)->text(4), "00:03.45"); // 270 sectors
+    EXPECT_EQ(page->DiscToc().lastTrack, 3u);              // the ids' TOC as read
+    page->Copy();
+    ASSERT_NE(page->ProgressDialog(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog()->JobEnded(); }));
+    page->ProgressDialog()->CancelButton()->click();
+    const QString wav = out + "Everything.wav";
+    ASSERT_TRUE(QFile::exists(wav)) << QDir(out).entryList().join(',').toStdString();
+    QByteArray all;
+    for (const auto& t : disc.tracks)
+        all += QByteArray(reinterpret_cast<const char*>(t.samples.data()),
+                          qsizetype(t.samples.size() * 2));
+    QFile f(wav);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().right(all.size()) == all); // the data chunk, after the header
+    // The disc was stored as it was before combining; the combined list never over it.
+    page->SaveState();
+    const auto stored = LookupLocalDatabase(page->DiscToc());
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->titles[0], "Everything");
+    EXPECT_EQ(stored->titles[1], "Track 2");
+    EXPECT_EQ(stored->titles[2], "Track 3");
+}
+
+TEST_F(RipperPageTest, EnterMovesTheArtistFieldAndTheTitleEditToTheNextRow) {
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    auto* artist = page->findChild<QLineEdit*>("RIP_Artist");
+    list->setCurrentItem(list->topLevelItem(2));
+    list->topLevelItem(2)->setSelected(true);
+    artist->setFocus();
+    QTest::keyClick(artist, Qt::Key_Return);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 0); // after the last, the first
+    EXPECT_EQ(artist->selectedText(), artist->text());
+
+    list->setCurrentItem(list->topLevelItem(0));
+    list->editItem(list->topLevelItem(0), 0);
+    auto* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Typed");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Typed");
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 1);
+    EXPECT_NE(list->findChild<QLineEdit*>(), nullptr); // the next title's edit is open
+}
+
 TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
     auto page = open(cue);
     auto* mode = page->findChild<QComboBox*>("Copymode");
