@@ -413,7 +413,9 @@ TEST_F(RipperPageTest, SubmitAsksForWhatItLacksAndPostsTheRecord) {
 
 TEST_F(RipperPageTest, CombinedTracksRipIntoOneFileOfTheWholeDisc) {
     settings->Write(codes::FileNameTemplate, QStringLiteral("<title>"));
-    auto page = open(cue);
+    // A disc of its own: the local database knows discs by their track starts.
+    disc.tracks = {test::AudioTrack(100, 4), test::AudioTrack(70, 5), test::AudioTrack(50, 6)};
+    auto page = open(test::WriteImage(disc, "combine"));
     page->StartPolling();
     ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
@@ -421,7 +423,7 @@ TEST_F(RipperPageTest, CombinedTracksRipIntoOneFileOfTheWholeDisc) {
     page->CombineTracks();
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Everything");
-    EXPECT_EQ(list->topLevelItem(0)->text(4), "00:03.45"); // 270 sectors
+    EXPECT_EQ(list->topLevelItem(0)->text(4), "00:02.70"); // 220 sectors
     EXPECT_EQ(page->DiscToc().lastTrack, 3u);              // the ids' TOC as read
     page->Copy();
     ASSERT_NE(page->ProgressDialog(), nullptr);
