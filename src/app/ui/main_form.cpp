@@ -14,6 +14,7 @@
 
 #include "app/settings.h"
 #include "cd/cdr.h"
+#include "encode/ui/wma_notice.h"
 #include "platform/folders.h"
 #include "playback/ui/player_toolbar.h"
 #include "rip/ui/ripper_page.h"
@@ -136,6 +137,8 @@ void TMainform::showEvent(QShowEvent* event) {
 
 void TMainform::firstActivation() {
     ripper_->StartPolling();
+    if (!encoders_.IsWmaAvailable() && !settings_.Read(codes::HideWmaNotice))
+        TWmaNotice(settings_, this).exec();
     if (readers_.empty())
         QMessageBox::warning(this, QStringLiteral("No Devices Found"),
                              QStringLiteral("No CD-readers detected! (see the README's \"CD drives "

@@ -1,6 +1,7 @@
 #include "rip/ui/ripper_page.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -35,9 +36,11 @@
 #include "encode/dsp_option_rules.h"
 #include "encode/format_selection.h"
 #include "encode/system_codecs.h"
+#include "encode/ui/system_codec_chooser.h"
 #include "metadata/disc_metadata.h"
 #include "metadata/genre_table.h"
 #include "naming/companion_lists.h"
+#include "naming/file_naming.h"
 #include "naming/output_paths.h"
 #include "rip/copy_thread.h"
 #include "rip/copy_thread2.h"
@@ -47,6 +50,7 @@
 #include "rip/track_properties.h"
 #include "rip/ui/category_dialog.h"
 #include "rip/ui/copy_dialog.h"
+#include "rip/ui/name_preview_dialog.h"
 #include "rip/ui/track_properties_dialog.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -406,6 +410,11 @@ QWidget* RipperPage::buildOutputTab() {
     acmFormat_->setObjectName(QStringLiteral("FormatName"));
     al->addRow(QStringLiteral("Format:"), acmTag_);
     al->addRow(QString(), acmFormat_);
+    acmConfigure_ = new QPushButton(QStringLiteral("Select format..."), acm);
+    acmConfigure_->setObjectName(QStringLiteral("ACMConfigure"));
+    acmConfigure_->setToolTip(QStringLiteral("Select format"));
+    al->addRow(QString(), acmConfigure_);
+    connect(acmConfigure_, &QPushButton::clicked, this, &RipperPage::ChooseSystemFormat);
     formatTabs_->addTab(internal, QStringLiteral("Integrated formats"));
     formatTabs_->addTab(acm, QStringLiteral("Windows formats"));
     fl->addWidget(formatTabs_);
@@ -447,7 +456,12 @@ QWidget* RipperPage::buildOutputTab() {
     ol->addWidget(outputFolder_, 1, 0);
     ol->addWidget(browse_, 1, 1);
     ol->addWidget(new QLabel(QStringLiteral("File name:"), outBox), 2, 0, 1, 2);
-    ol->addWidget(fileTemplate_, 3, 0, 1, 2);
+    ol->addWidget(fileTemplate_, 3, 0);
+    previewButton_ = new QPushButton(QStringLiteral("Preview..."), outBox);
+    previewButton_->setObjectName(QStringLiteral("SpeedButton1"));
+    previewButton_->setToolTip(QStringLiteral("Output filename preview"));
+    ol->addWidget(previewButton_, 3, 1);
+    connect(previewButton_, &QPushButton::clicked, this, &RipperPage::ShowNamePreview);
     ol->addWidget(help, 4, 0, 1, 2);
     ol->addWidget(preview_, 5, 0, 1, 2);
     layout->addWidget(outBox);
@@ -1224,6 +1238,61 @@ void RipperPage::currentRowChanged() {
     trackMemo_->setPlainText(row.trackIndex < CDDA_MAX_TRACKS
                                  ? list_.disc.extendedTrackText[row.trackIndex]
                                  : QString());
+}
+
+void RipperPage::ShowNamePreview() {
+    if (list_.rows.empty() || JobRunning())
+        return;
+    readListEdits();
+    // The tracks the rip command would take: all when none is chosen, never a data track.
+    bool any = false;
+    for (const TrackRow& row : list_.rows)
+        any = any || row.selected;
+    for (TrackRow& row : list_.rows) {
+        if (!any)
+            row.selected = true;
+        if (row.image == kTrackImageData)
+            row.selected = false;
+    }
+    fillList();
+    std::vector<CSongInfo> songs;
+    for (const TrackRow& row : list_.rows) {
+        if (!row.selected)
+            continue;
+        CSongInfo song;
+        song.title = row.caption;
+        song.artist = row.artist;
+        song.album = list_.disc.album;
+        song.year = list_.disc.year;
+        song.genre = list_.disc.genre;
+        song.number = list_.firstTrack + row.trackIndex;
+        songs.push_back(song);
+    }
+    QStringList templates;
+    for (int i = 0; i < fileTemplate_->count(); ++i)
+        templates << fileTemplate_->itemText(i);
+    TPreview preview(std::move(songs), LoadNamingOptions(ctx_.settings), templates,
+                     fileTemplate_->currentText(), window());
+    preview.templateEdited = [this](const QString& text) { fileTemplate_->setCurrentText(text); };
+    preview.exec();
+}
+
+void RipperPage::ChooseSystemFormat() {
+    if (!ctx_.systemCodecs)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<SystemCodecFormat> formats = EnumerateSystemCodecFormats();
+    QApplication::restoreOverrideCursor();
+    SystemCodecChooser chooser(std::move(formats), format_->AcmTagLabel(),
+                               format_->AcmFormatLabel(), window());
+    if (chooser.exec() != QDialog::Accepted)
+        return;
+    const std::optional<SystemCodecFormat> chosen = chooser.Chosen();
+    if (!chosen || !ctx_.systemCodecs->ChooseAcmFormat(ctx_.settings, *chosen))
+        return;
+    acmTag_->setText(format_->AcmTagLabel());
+    acmFormat_->setText(format_->AcmFormatLabel());
+    updateOptionEnabling();
 }
 
 void RipperPage::CombineTracks() {

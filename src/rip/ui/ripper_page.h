@@ -71,6 +71,10 @@ public:
     QComboBox* MatchList() const { return matches_; }
     // freedb > Submit: the checks, the category when the genre is none, the worker.
     void SubmitDisc();
+    // The name preview (the button beside the template).
+    void ShowNamePreview();
+    // "Windows formats": the system codecs' format chooser.
+    void ChooseSystemFormat();
     // Edit > Combine Tracks: one row covering the whole disc, for a rip into one file.
     void CombineTracks();
     // Edit > Track properties (F3) for the current row.
@@ -194,6 +198,8 @@ private:
     QPushButton* browse_;
     QComboBox* fileTemplate_;
     QLabel* preview_;
+    QPushButton* previewButton_;
+    QPushButton* acmConfigure_;
     QComboBox* copyMode_;
     QCheckBox* normalize_;
     QSpinBox* normPercent_;

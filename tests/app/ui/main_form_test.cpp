@@ -13,12 +13,15 @@
 #include "app/settings.h"
 #include "app/ui/main_form.h"
 #include "cd/reader_fixture.h"
+#include "encode/ui/wma_notice.h"
 #include "platform/folders.h"
 #include "playback/ui/player_toolbar.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/ripper_page.h"
 #include "support/temp_home.h"
+#include <QCheckBox>
 #include <QProcess>
+#include <QPushButton>
 
 namespace {
 
@@ -39,6 +42,7 @@ TEST(MainForm, OpensWithThreePagesAndClosesCleanly) {
     const QString path = test::MakeTempFolder("ui") + "Vexcord 6.conf";
     TSettings settings(path);
     settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::HideWmaNotice, true);
     settings.Write(codes::StartPage, 2);
     {
         TMainform form(settings);
@@ -63,6 +67,7 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
     {
         TSettings settings(path);
         settings.Write(codes::AutoFreedb, false); // no lookups on the network
+        settings.Write(codes::HideWmaNotice, true);
         TMainform form(settings);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -71,6 +76,7 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
     }
     TSettings settings(path);
     settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::HideWmaNotice, true);
     SettingsRect r;
     ASSERT_TRUE(settings.ReadRect(QString::fromLatin1(codes::WindowBounds.code), r));
     EXPECT_EQ(r.right - r.left, 900);
@@ -95,6 +101,7 @@ TEST(MainForm, ThePlayerPlaysTheFocusedRowIntoTheNullOutput) {
     qputenv("VEXCORD_NULL_AUDIO_CAPTURE", capture.toUtf8());
     TSettings settings(test::MakeTempFolder("player") + "Vexcord 6.conf");
     settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::HideWmaNotice, true);
     TMainform form(settings);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -130,6 +137,7 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
     const QString out = test::MakeTempFolder("closing");
     TSettings settings(test::MakeTempFolder("closing-settings") + "Vexcord 6.conf");
     settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::HideWmaNotice, true);
     settings.Write(codes::OutputFolder, out);
     settings.Write(codes::PlaySound, false);
     TMainform form(settings);
@@ -157,6 +165,18 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
     // A stopped rip leaves no file behind.
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     qunsetenv("VEXCORD_EXTRA_DRIVES");
+}
+
+TEST(WmaNotice, ClosingKeepsTheCheckBox) {
+    TSettings settings(test::MakeTempFolder("wma") + "Vexcord 6.conf");
+    TWmaNotice notice(settings);
+    EXPECT_EQ(notice.windowTitle(), "Windows Media Audio Codecs");
+    notice.DontShowAgain()->setChecked(true);
+    QTimer::singleShot(0, &notice, [&] {
+        notice.findChild<QPushButton*>()->click(); // ">> Click here to continue >>"
+    });
+    notice.exec();
+    EXPECT_TRUE(settings.Read(codes::HideWmaNotice));
 }
 
 // "-NN" (any case) ends a second start at once while one runs; other starts open.

@@ -25,16 +25,20 @@
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/system_codecs.h"
+#include "encode/ui/system_codec_chooser.h"
 #include "metadata/disc_metadata.h"
 #include "rip/ui/category_dialog.h"
 #include "rip/ui/copy_dialog.h"
+#include "rip/ui/name_preview_dialog.h"
 #include "rip/ui/ripper_page.h"
 #include "rip/ui/track_properties_dialog.h"
 #include <QAction>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListWidget>
+#include <QTabWidget>
 
 namespace vx {
 namespace {
@@ -61,6 +65,8 @@ protected:
         disc.tracks = {test::AudioTrack(120, 1, "One"), test::AudioTrack(90, 2, "Two"),
                        test::AudioTrack(60, 3, "Three")};
         cue = test::WriteImage(disc);
+        // A local CD database of each test's own: what one test stores another never finds.
+        qputenv("XDG_DATA_HOME", test::MakeTempFolder("data").toUtf8());
         settings = std::make_unique<TSettings>(test::MakeTempFolder("page") + "Vexcord 6.conf");
         encoders.LoadEncoderPlugins();
         encoders.SetSystemCodecs(&codecs);
@@ -470,6 +476,58 @@ TEST_F(RipperPageTest, EnterMovesTheArtistFieldAndTheTitleEditToTheNextRow) {
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Typed");
     EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 1);
     EXPECT_NE(list->findChild<QLineEdit*>(), nullptr); // the next title's edit is open
+}
+
+TEST_F(RipperPageTest, ThePreviewShowsTheNamesAndTakesTheEditedTemplateBack) {
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    QStringList names, after;
+    ModalAnswers answers({[&](QWidget* w) {
+        auto* preview = qobject_cast<TPreview*>(w);
+        if (!preview)
+            return false;
+        for (int i = 0; i < preview->Names()->count(); ++i)
+            names << preview->Names()->item(i)->text();
+        preview->Template()->setCurrentText("<title> (<number>)");
+        for (int i = 0; i < preview->Names()->count(); ++i)
+            after << preview->Names()->item(i)->text();
+        preview->accept();
+        return true;
+    }});
+    page->ShowNamePreview();
+    EXPECT_EQ(names, (QStringList{"01 Track 1", "02 Track 2", "03 Track 3"}));
+    EXPECT_EQ(after.value(2), "Track 3 (03)");
+    EXPECT_EQ(page->findChild<QComboBox*>("OutputFilename")->currentText(), "<title> (<number>)");
+}
+
+TEST_F(RipperPageTest, TheSystemCodecTabNeedsAChosenFormat) {
+    settings->Write(codes::AcmTagName, QString());
+    auto page = open(cue);
+    auto* tabs = page->findChild<QTabWidget*>("FormatSelection");
+    auto* extract = page->findChild<QPushButton*>("RIP_Extract");
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(extract->isEnabled());
+    EXPECT_EQ(page->findChild<QLabel*>("FormatTagName")->text(), "<no format selected>");
+    QString tag, format;
+    ModalAnswers answers({[&](QWidget* w) {
+        auto* chooser = qobject_cast<SystemCodecChooser*>(w);
+        if (!chooser)
+            return false;
+        EXPECT_GT(chooser->Codecs()->count(), 0);
+        tag = chooser->Codecs()->currentText();
+        format = chooser->Attributes()->currentText();
+        chooser->accept();
+        return true;
+    }});
+    page->ChooseSystemFormat();
+    ASSERT_EQ(answers.Answered(), 1u);
+    EXPECT_EQ(page->findChild<QLabel*>("FormatTagName")->text(), tag);
+    EXPECT_EQ(page->findChild<QLabel*>("FormatName")->text(), format);
+    EXPECT_TRUE(extract->isEnabled());
+    EXPECT_EQ(settings->Read(codes::AcmTagName), tag);
+    tabs->setCurrentIndex(0);
+    EXPECT_TRUE(extract->isEnabled());
 }
 
 TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
