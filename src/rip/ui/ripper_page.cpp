@@ -755,6 +755,7 @@ void RipperPage::restoreState() {
     m3u_->setChecked(s.Read(codes::CreatePlaylist));
     outputFolder_->setText(s.Read(codes::OutputFolder));
     fileTemplate_->setCurrentText(s.Read(codes::FileNameTemplate));
+    fileTemplate_->lineEdit()->setCursorPosition(0); // the start of a long template shows
     copyMode_->setCurrentIndex(s.Read(codes::CopyMode));
     normalize_->setChecked(s.Read(codes::Normalize));
     normPercent_->setValue(s.Read(codes::NormalizePercent));
