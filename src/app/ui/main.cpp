@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <sys/resource.h>
 
 #include "app/settings.h"
 #include "app/ui/main_form.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     // Private plug-in copies a crashed run left behind.
     vx::DeleteStaleEncoderCopies(vx::UserRuntimeFolder());
     auto settings = vx::TSettings::OpenForProgramStart();
+    // "High priority": asked for, and kept only where the system allows raising it.
+    if (settings->Read(vx::codes::HighPriority))
+        setpriority(PRIO_PROCESS, 0, -5);
     int rc = 0;
     {
         vx::TMainform window(*settings);

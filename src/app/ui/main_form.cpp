@@ -1,6 +1,7 @@
 #include "app/ui/main_form.h"
 
 #include <QCloseEvent>
+#include <QStatusTipEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -68,6 +69,11 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     ripper_->AddMenus(menuBar());
     player_->AddMenu(menuBar()->addMenu(QStringLiteral("CD-&Player Controls")));
 
+    // A control's hint also goes to the status bar's last panel while the pointer is on it.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->toolTip().isEmpty() && w->statusTip().isEmpty())
+            w->setStatusTip(w->toolTip());
+
     const int page = settings_.Read(codes::StartPage);
     pages_->setCurrentIndex(page >= 0 && page < pages_->count() ? page : 0);
     restoreWindowState();
@@ -125,6 +131,14 @@ void TMainform::saveWindowState() {
         settings_.WriteRect(QString::fromLatin1(codes::WindowBounds.code),
                             {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
+}
+
+bool TMainform::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        ripper_->ShowStatus(3, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void TMainform::showEvent(QShowEvent* event) {

@@ -34,6 +34,7 @@ public:
     PlayerToolbar* Player() const { return player_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

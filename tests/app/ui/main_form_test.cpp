@@ -14,6 +14,8 @@
 #include "app/ui/main_form.h"
 #include "cd/reader_fixture.h"
 #include "encode/ui/wma_notice.h"
+#include "encode/encoder_host.h"
+#include "encode/encoder_ids.h"
 #include "platform/folders.h"
 #include "playback/ui/player_toolbar.h"
 #include "rip/ui/copy_dialog.h"
@@ -164,6 +166,57 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
     EXPECT_FALSE(page->JobRunning());
     // A stopped rip leaves no file behind.
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    qunsetenv("VEXCORD_EXTRA_DRIVES");
+}
+
+// F8 writes what `vexcord-cli rip` writes with the same saved options, byte for byte.
+TEST(MainForm, CopyWritesWhatTheCommandLineWritesWithTheSameOptions) {
+    image::ImageDisc disc;
+    disc.tracks = {test::AudioTrack(80, 1, "A"), test::AudioTrack(60, 2, "B")};
+    const std::string cue = test::WriteImage(disc, "same");
+    qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(cue));
+    EncoderHost host;
+    host.LoadEncoderPlugins();
+    for (const char* encoder : {"wav", "flac", "mp3"}) {
+        const QString gui = test::MakeTempFolder("gui-out");
+        const QString cli = test::MakeTempFolder("cli-out");
+        {
+            // The settings file the command line reads too.
+            auto settings = TSettings::OpenForProgramStart();
+            settings->Write(codes::OutputFolder, gui);
+            settings->Write(codes::FileNameTemplate, QStringLiteral("<number> <title>"));
+            settings->Write(codes::EncoderIndex, int(*ResolveEncoder(host, encoder)));
+            settings->Write(codes::SubformatIndex, 0);
+            settings->Write(codes::AutoFreedb, false);
+            settings->Write(codes::PlaySound, false);
+            settings->Write(codes::HideWmaNotice, true);
+            settings->Sync();
+            TMainform form(*settings);
+            form.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            RipperPage* page = form.Ripper();
+            ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 2; }));
+            page->Copy();
+            ASSERT_NE(page->ProgressDialog(), nullptr);
+            ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog()->JobEnded(); }));
+            page->ProgressDialog()->CancelButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return !page->JobRunning(); }));
+            EXPECT_TRUE(form.close());
+        }
+        QProcess rip;
+        rip.start(test::ProgramFolderPath() + "vexcord-cli",
+                  {"rip", "-d", QString::fromStdString(cue), "-o", cli, "--quiet"});
+        ASSERT_TRUE(rip.waitForFinished(120000));
+        ASSERT_EQ(rip.exitCode(), 0) << rip.readAllStandardError().toStdString();
+        const QStringList names = QDir(gui).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(names.size(), 2) << encoder;
+        EXPECT_EQ(names, QDir(cli).entryList(QDir::Files, QDir::Name)) << encoder;
+        for (const QString& name : names) {
+            QFile a(gui + name), b(cli + name);
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(a.readAll() == b.readAll()) << encoder << " " << name.toStdString();
+        }
+    }
     qunsetenv("VEXCORD_EXTRA_DRIVES");
 }
 
