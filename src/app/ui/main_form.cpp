@@ -1,7 +1,6 @@
 #include "app/ui/main_form.h"
 
 #include <QCloseEvent>
-#include <QStatusTipEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 
 #include "app/settings.h"

@@ -31,6 +31,7 @@
 #include <cstring>
 #include <random>
 
+#include "app/list_font.h"
 #include "app/settings.h"
 #include "cd/cdr.h"
 #include "encode/dsp_option_rules.h"
@@ -729,8 +730,37 @@ void RipperPage::artistTyped(const QString& text) {
     dirty_ = true;
 }
 
+void RipperPage::applyListLook() {
+    const TSettings& s = ctx_.settings;
+    const std::initializer_list<QWidget*> fields = {artist_, album_,     genre_,
+                                                    year_,   trackMemo_, discMemo_};
+    if (const auto spec = ReadListFont(s.Read(codes::ListFont))) {
+        QFont font(spec->family);
+        font.setPixelSize(spec->pixelHeight);
+        font.setBold(spec->bold);
+        font.setItalic(spec->italic);
+        tracks_->setFont(font);
+        for (QWidget* w : fields)
+            w->setFont(font);
+    }
+    // Stored colours, unless they are the theme's (so dark themes keep working).
+    QPalette palette = tracks_->palette();
+    if (const auto text = ListColourRgb(s.Read(codes::ListFontColour)))
+        palette.setColor(QPalette::Text, QColor::fromRgb(*text));
+    if (const auto base = ListColourRgb(s.Read(codes::ListBackground))) {
+        palette.setColor(QPalette::Base, QColor::fromRgb(*base));
+        palette.setColor(QPalette::AlternateBase, QColor::fromRgb(*base).darker(105));
+    }
+    tracks_->setPalette(palette);
+    if (s.Read(codes::GridLines))
+        tracks_->setStyleSheet(
+            QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); "
+                           "border-right: 1px solid palette(midlight); }"));
+}
+
 void RipperPage::restoreState() {
     const TSettings& s = ctx_.settings;
+    applyListLook();
     for (int i = 0; i < kColumns; ++i)
         tracks_->setColumnWidth(i, s.Read(*kColumnWidths[size_t(i)]));
     tracks_->setUniformRowHeights(true);

@@ -128,6 +128,7 @@ private:
     QWidget* buildOutputTab();
     QWidget* buildAdvancedTab();
     void restoreState();
+    void applyListLook(); // font, colours and grid lines of the list (c13-c16)
     void setStatus(int panel, const QString& text);
     void showDisc(std::shared_ptr<const LoadedDiscView> disc);
     void clearDisc();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "app/list_font.h"
 #include "app/settings.h"
 #include "cd/cdr.h"
 #include "cd/disc_ids.h"
@@ -528,6 +529,21 @@ TEST_F(RipperPageTest, TheSystemCodecTabNeedsAChosenFormat) {
     EXPECT_EQ(settings->Read(codes::AcmTagName), tag);
     tabs->setCurrentIndex(0);
     EXPECT_TRUE(extract->isEnabled());
+}
+
+TEST_F(RipperPageTest, TheListTakesItsStoredFontAndColours) {
+    settings->Write(codes::ListFont,
+                    WriteListFont({QStringLiteral("DejaVu Serif"), 17, true, true}));
+    settings->Write(codes::ListBackground, 0x00203040); // 0x00BBGGRR
+    auto page = open(cue);
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    EXPECT_EQ(list->font().family(), "DejaVu Serif");
+    EXPECT_EQ(list->font().pixelSize(), 17);
+    EXPECT_TRUE(list->font().bold() && list->font().italic());
+    EXPECT_EQ(page->findChild<QLineEdit*>("RIP_Album")->font().pixelSize(), 17);
+    EXPECT_EQ(list->palette().color(QPalette::Base), QColor(0x40, 0x30, 0x20));
+    // The text colour stays the theme's: the stored one is the system colour constant.
+    EXPECT_EQ(list->palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
 }
 
 TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
