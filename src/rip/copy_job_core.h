@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,7 @@ public:
     void Wait();
     // The niceness of the job's threads (see ThreadNiceGroup); false when refused.
     bool SetNice(int nice) { return niceGroup_.SetNice(nice); }
+    std::optional<int> Nice() const { return niceGroup_.Nice(); }
     // Runs the job on the calling thread (for callers that already have a thread).
     void Run();
 

@@ -478,8 +478,16 @@ QWidget* RipperPage::buildOutputTab() {
     connect(subformat_, &QComboBox::currentIndexChanged, this, &RipperPage::subformatChanged);
     connect(formatTabs_, &QTabWidget::currentChanged, this, &RipperPage::formatTabChanged);
     connect(configure_, &QPushButton::clicked, this, [this] {
-        format_->Configure(ctx_.encoders);
+        const int subformat = subformat_->currentIndex();
+        if (!format_->Configure(ctx_.encoders)) {
+            // The plug-in cannot be loaded again: nothing can be encoded any more.
+            QMessageBox::critical(this, QStringLiteral("Vexcord 6"),
+                                  QString::fromLatin1(kFatalReinitText));
+            QCoreApplication::exit(1);
+            return;
+        }
         encoderChanged(driver_->currentIndex());
+        subformat_->setCurrentIndex(subformat); // kept across the plug-in's own settings
     });
     connect(fileTemplate_, &QComboBox::currentTextChanged, this, [this] { readListEdits(); });
     return tab;

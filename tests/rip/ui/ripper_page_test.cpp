@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -145,6 +147,30 @@ TEST_F(RipperPageTest, CopyRipsTheCheckedTracksThroughTheProgressDialog) {
     EXPECT_TRUE(page->ControlsEnabled());
 }
 
+TEST_F(RipperPageTest, TrackAtOnceShowsTheFiltererInItsDialog) {
+    settings->Write(codes::CopyMode, 2);
+    settings->Write(codes::EncoderIndex, int(*ResolveEncoder(encoders, "flac")));
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    page->Copy();
+    CopyProgressDialog* dialog = page->ProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Extracting...");
+    EXPECT_NE(dialog->findChild<QGroupBox*>(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->JobEnded(); }));
+    EXPECT_TRUE(dialog->windowTitle().startsWith("Working ("))
+        << dialog->windowTitle().toStdString();
+    QStringList boxes;
+    for (QGroupBox* box : dialog->findChildren<QGroupBox*>())
+        boxes << box->title();
+    EXPECT_TRUE(boxes.contains("Filterer/Converter"));
+    EXPECT_TRUE(boxes.contains("Total extraction progress"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
+    dialog->CancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog() == nullptr; }));
+}
+
 TEST_F(RipperPageTest, CancelStopsTheJobAndLeavesNoFile) {
     auto page = open("sim:" + cue + "?slow=40");
     page->StartPolling();
@@ -153,10 +179,15 @@ TEST_F(RipperPageTest, CancelStopsTheJobAndLeavesNoFile) {
     CopyProgressDialog* dialog = page->ProgressDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !dialog->StatusLines().isEmpty(); }));
+    // The priority boost: -2 is the job threads' niceness 10.
+    dialog->PriorityBar()->setValue(0);
+    EXPECT_EQ(dialog->Job()->Nice(), 10);
     dialog->CancelButton()->click();
     EXPECT_EQ(dialog->CancelButton()->text(), "Close"); // at once
     ASSERT_TRUE(waitUntil([&] { return dialog->JobEnded(); }));
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    dialog->PriorityBar()->setValue(3); // after the end: no effect
+    EXPECT_EQ(dialog->Job()->Nice(), 10);
     dialog->CancelButton()->click();
     ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog() == nullptr; }));
 }
