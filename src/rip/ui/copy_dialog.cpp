@@ -306,13 +306,14 @@ void CopyProgressDialog::reject() {
 }
 
 void CopyProgressDialog::closeEvent(QCloseEvent* event) {
-    // The window manager's close acts as the button: a running job is asked to stop, and
-    // the dialog goes only once its threads have ended.
-    if (!done_ || !jobEnded_) {
+    // The window manager's close acts as the button: a running job is asked to stop and the
+    // dialog stays; once stopping or done, the dialog goes after the job's threads ended.
+    if (!done_) {
         cancelClicked();
         event->ignore();
         return;
     }
+    finishJob();
     event->accept();
 }
 
