@@ -182,7 +182,8 @@ TEST_F(RipperPageTest, CancelStopsTheJobAndLeavesNoFile) {
     // The priority boost: -2 is the job threads' niceness 10.
     dialog->PriorityBar()->setValue(0);
     EXPECT_EQ(dialog->Job()->Nice(), 10);
-    dialog->CancelButton()->click();
+    // The window manager's close acts as Cancel: the dialog stays while the job stops.
+    EXPECT_FALSE(dialog->close());
     EXPECT_EQ(dialog->CancelButton()->text(), "Close"); // at once
     ASSERT_TRUE(waitUntil([&] { return dialog->JobEnded(); }));
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
