@@ -21,6 +21,7 @@
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/ripper_page.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
@@ -29,16 +30,7 @@ namespace {
 
 using namespace vx;
 
-template <typename F> bool waitUntil(F condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using test::WaitUntil;
 
 TEST(MainForm, OpensWithThreePagesAndClosesCleanly) {
     const QString path = test::MakeTempFolder("ui") + "Vexcord 6.conf";
@@ -108,14 +100,14 @@ TEST(MainForm, ThePlayerPlaysTheFocusedRowIntoTheNullOutput) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     RipperPage* page = form.Ripper();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 2; }));
     PlayerToolbar* player = form.Player();
     EXPECT_FALSE(player->ButtonAt(PlayerToolbar::Stop)->isEnabled());
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
     list->setCurrentItem(list->topLevelItem(1));
     player->ButtonAt(PlayerToolbar::Play)->click();
     // Track 2 plays to its end; then the list's end: the controls go idle.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return QFile(capture).size() == 20 * 2352 && !player->Playing() &&
                !player->ButtonAt(PlayerToolbar::Stop)->isEnabled();
     }));
@@ -146,7 +138,7 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     RipperPage* page = form.Ripper();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 2; }));
     page->Copy();
     ASSERT_TRUE(page->JobRunning());
     QStringList answers;
@@ -195,12 +187,12 @@ TEST(MainForm, CopyWritesWhatTheCommandLineWritesWithTheSameOptions) {
             form.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
             RipperPage* page = form.Ripper();
-            ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 2; }));
+            ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 2; }));
             page->Copy();
             ASSERT_NE(page->ProgressDialog(), nullptr);
-            ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog()->JobEnded(); }));
+            ASSERT_TRUE(WaitUntil([&] { return page->ProgressDialog()->JobEnded(); }));
             page->ProgressDialog()->CancelButton()->click();
-            ASSERT_TRUE(waitUntil([&] { return !page->JobRunning(); }));
+            ASSERT_TRUE(WaitUntil([&] { return !page->JobRunning(); }));
             EXPECT_TRUE(form.close());
         }
         QProcess rip;
@@ -243,7 +235,7 @@ TEST(MainForm, ASecondStartWithNNEndsWhileOneRuns) {
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
     const QString lock = QString::fromStdString(UserRuntimeFolder()) + "instance.lock";
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(lock); }));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(lock); }));
     QProcess quiet;
     quiet.setProcessEnvironment(env);
     quiet.start(program, {"-nn"});

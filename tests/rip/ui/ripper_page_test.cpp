@@ -35,6 +35,7 @@
 #include "rip/ui/name_preview_dialog.h"
 #include "rip/ui/ripper_page.h"
 #include "rip/ui/track_properties_dialog.h"
+#include "support/wait_until.h"
 #include <QAction>
 #include <QClipboard>
 #include <QHeaderView>
@@ -48,17 +49,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits, letting events run, until the condition holds; false after the time-out.
-template <typename F> bool waitUntil(F condition, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using test::WaitUntil;
 
 class RipperPageTest : public ::testing::Test {
 protected:
@@ -113,7 +104,7 @@ TEST_F(RipperPageTest, ThePollReportsEachStateAndLoadsTheDisc) {
             shown << t;
     });
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     EXPECT_EQ(shown.mid(0, 4), (QStringList{"Not Ready", "No disc", "Reading TOC", "Ready"}));
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
     ASSERT_EQ(list->topLevelItemCount(), 3);
@@ -125,7 +116,7 @@ TEST_F(RipperPageTest, ThePollReportsEachStateAndLoadsTheDisc) {
 TEST_F(RipperPageTest, CopyRipsTheCheckedTracksThroughTheProgressDialog) {
     auto page = open(cue);
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
     list->topLevelItem(0)->setText(0, "First");
     list->topLevelItem(1)->setCheckState(0, Qt::Checked);
@@ -135,7 +126,7 @@ TEST_F(RipperPageTest, CopyRipsTheCheckedTracksThroughTheProgressDialog) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(page->ControlsEnabled()); // until the dialog closes
     EXPECT_EQ(dialog->windowTitle().left(10), "Extracting");
-    ASSERT_TRUE(waitUntil([&] { return dialog->Done() && dialog->JobEnded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Done() && dialog->JobEnded(); }));
     EXPECT_EQ(dialog->CancelButton()->text(), "Close");
     EXPECT_TRUE(dialog->StatusLines().last().startsWith("Done"))
         << dialog->StatusLines().join('|').toStdString();
@@ -143,7 +134,7 @@ TEST_F(RipperPageTest, CopyRipsTheCheckedTracksThroughTheProgressDialog) {
     EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
               (QStringList{"01 First.wav", "02 Track 2.wav"}));
     dialog->CancelButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->ProgressDialog() == nullptr; }));
     EXPECT_TRUE(page->ControlsEnabled());
 }
 
@@ -152,13 +143,13 @@ TEST_F(RipperPageTest, TrackAtOnceShowsTheFiltererInItsDialog) {
     settings->Write(codes::EncoderIndex, int(*ResolveEncoder(encoders, "flac")));
     auto page = open(cue);
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     page->Copy();
     CopyProgressDialog* dialog = page->ProgressDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "Extracting...");
     EXPECT_NE(dialog->findChild<QGroupBox*>(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return dialog->JobEnded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog->JobEnded(); }));
     EXPECT_TRUE(dialog->windowTitle().startsWith("Working ("))
         << dialog->windowTitle().toStdString();
     QStringList boxes;
@@ -168,29 +159,29 @@ TEST_F(RipperPageTest, TrackAtOnceShowsTheFiltererInItsDialog) {
     EXPECT_TRUE(boxes.contains("Total extraction progress"));
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
     dialog->CancelButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->ProgressDialog() == nullptr; }));
 }
 
 TEST_F(RipperPageTest, CancelStopsTheJobAndLeavesNoFile) {
     auto page = open("sim:" + cue + "?slow=40");
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     page->Copy();
     CopyProgressDialog* dialog = page->ProgressDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return !dialog->StatusLines().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog->StatusLines().isEmpty(); }));
     // The priority boost: -2 is the job threads' niceness 10.
     dialog->PriorityBar()->setValue(0);
     EXPECT_EQ(dialog->Job()->Nice(), 10);
     // The window manager's close acts as Cancel: the dialog stays while the job stops.
     EXPECT_FALSE(dialog->close());
     EXPECT_EQ(dialog->CancelButton()->text(), "Close"); // at once
-    ASSERT_TRUE(waitUntil([&] { return dialog->JobEnded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return dialog->JobEnded(); }));
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
     dialog->PriorityBar()->setValue(3); // after the end: no effect
     EXPECT_EQ(dialog->Job()->Nice(), 10);
     dialog->CancelButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog() == nullptr; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->ProgressDialog() == nullptr; }));
 }
 
 TEST_F(RipperPageTest, TheCopyCommandRefusesWhatCannotBeWritten) {
@@ -206,7 +197,7 @@ TEST_F(RipperPageTest, TheCopyCommandRefusesWhatCannotBeWritten) {
     };
     auto page = open(cue);
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     for (const auto& c : cases) {
         page->findChild<QLineEdit*>("OutputFolder")
             ->setText(c.folder ? QString::fromLatin1(c.folder) : out);
@@ -239,7 +230,7 @@ TEST_F(RipperPageTest, ListEditsReachTheNamesTheClipboardAndTheDatabaseOnlyWhenM
     disc.tracks.push_back(test::AudioTrack(30, 4)); // a disc no other test stores
     auto page = open(test::WriteImage(disc, "edits"));
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 4; }));
     // Loaded and left alone: nothing is stored for the disc.
     page->SaveState();
     EXPECT_FALSE(LookupLocalDatabase(page->Toc()).has_value());
@@ -299,7 +290,7 @@ TEST_F(RipperPageTest, TheMatchListAgainstALoopbackCddbServer) {
     auto page = open(image);
     page->StartPolling();
     QComboBox* matches = page->MatchList();
-    ASSERT_TRUE(waitUntil([&] { return matches->count() == 2 && !page->FreedbRunning(); }))
+    ASSERT_TRUE(WaitUntil([&] { return matches->count() == 2 && !page->FreedbRunning(); }))
         << matches->count() << " " << matches->itemText(0).toStdString() << " running "
         << page->FreedbRunning() << " requests " << server.Requests().size() << " rows "
         << page->TrackList().rows.size();
@@ -363,7 +354,7 @@ private:
 TEST_F(RipperPageTest, TrackPropertiesChangeTheRipNotTheDiscIds) {
     auto page = open(cue);
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
     list->setCurrentItem(list->topLevelItem(1));
     ModalAnswers answers({[](QWidget* w) {
@@ -394,7 +385,7 @@ TEST_F(RipperPageTest, SubmitAsksForWhatItLacksAndPostsTheRecord) {
     settings->Write(codes::FreedbServer, QString::fromStdString(server.HostPort()));
     auto page = open(cue);
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     {
         // Default titles are refused.
         ModalAnswers refusal({[](QWidget* w) {
@@ -441,7 +432,7 @@ TEST_F(RipperPageTest, SubmitAsksForWhatItLacksAndPostsTheRecord) {
                               return true;
                           }});
     page->SubmitDisc();
-    ASSERT_TRUE(waitUntil([&] { return answers.Answered() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return answers.Answered() == 2; }));
     const auto requests = server.Requests();
     ASSERT_FALSE(requests.empty());
     const test::ReceivedRequest& post = requests.back();
@@ -456,7 +447,7 @@ TEST_F(RipperPageTest, CombinedTracksRipIntoOneFileOfTheWholeDisc) {
     disc.tracks = {test::AudioTrack(100, 4), test::AudioTrack(70, 5), test::AudioTrack(50, 6)};
     auto page = open(test::WriteImage(disc, "combine"));
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
     list->topLevelItem(0)->setText(0, "Everything");
     page->CombineTracks();
@@ -466,7 +457,7 @@ TEST_F(RipperPageTest, CombinedTracksRipIntoOneFileOfTheWholeDisc) {
     EXPECT_EQ(page->DiscToc().lastTrack, 3u);              // the ids' TOC as read
     page->Copy();
     ASSERT_NE(page->ProgressDialog(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return page->ProgressDialog()->JobEnded(); }));
+    ASSERT_TRUE(WaitUntil([&] { return page->ProgressDialog()->JobEnded(); }));
     page->ProgressDialog()->CancelButton()->click();
     const QString wav = out + "Everything.wav";
     ASSERT_TRUE(QFile::exists(wav)) << QDir(out).entryList().join(',').toStdString();
@@ -489,7 +480,7 @@ TEST_F(RipperPageTest, CombinedTracksRipIntoOneFileOfTheWholeDisc) {
 TEST_F(RipperPageTest, EnterMovesTheArtistFieldAndTheTitleEditToTheNextRow) {
     auto page = open(cue);
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
     auto* artist = page->findChild<QLineEdit*>("RIP_Artist");
     list->setCurrentItem(list->topLevelItem(2));
@@ -514,7 +505,7 @@ TEST_F(RipperPageTest, EnterMovesTheArtistFieldAndTheTitleEditToTheNextRow) {
 TEST_F(RipperPageTest, ThePreviewShowsTheNamesAndTakesTheEditedTemplateBack) {
     auto page = open(cue);
     page->StartPolling();
-    ASSERT_TRUE(waitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     QStringList names, after;
     ModalAnswers answers({[&](QWidget* w) {
         auto* preview = qobject_cast<TPreview*>(w);
