@@ -6,9 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 namespace vx {
@@ -25,6 +28,40 @@ QString percentText(double p) {
 QString speedText(double x) {
     return QString::asprintf("%0.1f X", x);
 }
+
+// Labels centred under a slider's tick marks, wherever the style puts them.
+class TickLabels : public QWidget {
+public:
+    TickLabels(QSlider* slider, QStringList labels, QWidget* parent)
+        : QWidget(parent), slider_(slider), labels_(std::move(labels)) {
+        setMinimumHeight(fontMetrics().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        option.initFrom(slider_);
+        option.orientation = slider_->orientation();
+        option.minimum = slider_->minimum();
+        option.maximum = slider_->maximum();
+        const int handle = slider_->style()->pixelMetric(QStyle::PM_SliderLength, &option, slider_);
+        const int span = slider_->width() - handle;
+        const int left = slider_->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+        for (int v = slider_->minimum(); v <= slider_->maximum(); ++v) {
+            const QString text = labels_.value(v - slider_->minimum());
+            const int centre =
+                left + handle / 2 +
+                QStyle::sliderPositionFromValue(slider_->minimum(), slider_->maximum(), v, span);
+            const int w = fontMetrics().horizontalAdvance(text);
+            painter.drawText(QRect(centre - w / 2, 0, w, height()), Qt::AlignCenter, text);
+        }
+    }
+
+private:
+    QSlider* slider_;
+    QStringList labels_;
+};
 
 } // namespace
 
@@ -140,10 +177,7 @@ CopyProgressDialog::CopyProgressDialog(
         "-2, -1, 0, +1. Lowering works always; raising it again, or above 0, needs the "
         "right to raise priorities."));
     boost->addWidget(priority_);
-    auto* ticks = new QHBoxLayout;
-    for (const char* t : {"-2", "-1", "0", "+1"})
-        ticks->addWidget(new QLabel(QString::fromLatin1(t), this));
-    boost->addLayout(ticks);
+    boost->addWidget(new TickLabels(priority_, {"-2", "-1", "0", "+1"}, this));
     bottom->addLayout(boost);
     bottom->addStretch();
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
