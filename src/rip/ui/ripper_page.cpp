@@ -1447,7 +1447,7 @@ void RipperPage::refresh(int mode) {
 void RipperPage::AddMenus(QMenuBar* bar) {
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
     edit->addActions(EditActions());
-    QMenu* disc = bar->addMenu(QStringLiteral("&Disc"));
+    QMenu* disc = bar->addMenu(QStringLiteral("D&isc"));
     disc->addAction(QStringLiteral("&Copy selected track(s)\tF8"), this, &RipperPage::Copy);
     QMenu* toc = disc->addMenu(QStringLiteral("Read Table Of Contents"));
     toc->addAction(QStringLiteral("Auto\tF5"), this, [this] { refresh(int(TocReadMode::Auto)); });
@@ -1467,7 +1467,7 @@ void RipperPage::AddMenus(QMenuBar* bar) {
     disc->addSeparator();
     disc->addAction(QStringLiteral("E&ject"), this, &RipperPage::Eject);
     disc->addAction(QStringLiteral("C&lose Tray"), this, &RipperPage::CloseTray);
-    QMenu* freedb = bar->addMenu(QStringLiteral("free&db"));
+    QMenu* freedb = bar->addMenu(QStringLiteral("f&reedb"));
     freedb->addAction(QStringLiteral("&Retrieve"), this, [this] {
         if (freedbRunning_)
             CancelFreedbWork();

@@ -23,6 +23,9 @@
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include <QCheckBox>
+#include <QLabel>
+#include <QMap>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 
@@ -210,6 +213,42 @@ TEST(MainForm, CopyWritesWhatTheCommandLineWritesWithTheSameOptions) {
         }
     }
     qunsetenv("VEXCORD_EXTRA_DRIVES");
+}
+
+// Alt+letter reaches one thing only: no menu shares its accelerator with a field or button.
+TEST(MainForm, AcceleratorsOfTheRipperPageAreUnique) {
+    TSettings settings(test::MakeTempFolder("keys") + "Vexcord 6.conf");
+    settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::HideWmaNotice, true);
+    TMainform form(settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto accelerator = [](const QString& text) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return text[i + 1].toLower();
+        }
+        return QChar();
+    };
+    QMap<QChar, QStringList> owners;
+    for (QAction* menu : form.menuBar()->actions())
+        if (const QChar c = accelerator(menu->text()); !c.isNull())
+            owners[c] << menu->text();
+    for (QLabel* label : form.Ripper()->findChildren<QLabel*>())
+        if (label->buddy() && label->isVisibleTo(&form))
+            if (const QChar c = accelerator(label->text()); !c.isNull())
+                owners[c] << label->text();
+    for (QAbstractButton* button : form.Ripper()->findChildren<QAbstractButton*>())
+        if (button->isVisibleTo(&form))
+            if (const QChar c = accelerator(button->text()); !c.isNull())
+                owners[c] << button->text();
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.value().join(" | ").toStdString();
 }
 
 TEST(WmaNotice, ClosingKeepsTheCheckBox) {
