@@ -4,6 +4,18 @@
 #include "rip/msf_field.h"
 
 namespace vx {
+
+CSongInfo SongOfRow(const DiscFields& disc, const TrackRow& row, uint32_t number) {
+    CSongInfo song;
+    song.title = row.caption;
+    song.number = number;
+    song.artist = row.artist;
+    song.album = disc.album;
+    song.year = disc.year;
+    song.genre = disc.genre;
+    song.comment = disc.extendedText;
+    return song;
+}
 namespace {
 
 int countSelected(const TrackListModel& list) {
@@ -27,14 +39,7 @@ void fillTrack(CTRACKINFO& t, const TrackRow& row, uint32_t number, const CDDA_T
     t.lengthFrames = e.lengthFrames;
     t.followedByData = false;
     t.trackNumber = number;
-    t.song = CSongInfo{};
-    t.song.title = row.caption;
-    t.song.number = number;
-    t.song.artist = row.artist;
-    t.song.album = disc.album;
-    t.song.year = disc.year;
-    t.song.genre = disc.genre;
-    t.song.comment = disc.extendedText;
+    t.song = SongOfRow(disc, row, number);
 }
 
 void fillOptions(CSAVESETTINGS& s, const RipOptions& o, const TSettings& settings,
@@ -87,6 +92,16 @@ bool ListIsCompilation(const TrackListModel& list) {
     return false;
 }
 
+bool SelectRowsForRip(TrackListModel& list) {
+    if (countSelected(list) == 0)
+        for (TrackRow& row : list.rows)
+            row.selected = true;
+    for (TrackRow& row : list.rows)
+        if (row.image == kTrackImageData)
+            row.selected = false;
+    return countSelected(list) > 0;
+}
+
 RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions& options,
                      const TSettings& settings, const QString& driveName) {
     RipSetup result;
@@ -98,13 +113,7 @@ RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions
     disc.compilation = ListIsCompilation(list);
     disc.wholeDisc = true;
 
-    if (countSelected(list) == 0)
-        for (TrackRow& row : list.rows)
-            row.selected = true;
-    for (TrackRow& row : list.rows)
-        if (row.image == kTrackImageData)
-            row.selected = false;
-    if (countSelected(list) == 0)
+    if (!SelectRowsForRip(list))
         return result;
 
     const uint32_t first = toc.firstTrack, last = toc.lastTrack;

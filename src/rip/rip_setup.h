@@ -33,6 +33,13 @@ struct RipSetup {
 RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions& options,
                      const TSettings& settings, const QString& driveName);
 
+// The rows a rip takes: every row when none is selected, never a data track (the list
+// keeps the change). False when no row is left.
+bool SelectRowsForRip(TrackListModel& list);
+
+// A row's track, disc track number `number`, as the naming and tags see it.
+CSongInfo SongOfRow(const DiscFields& disc, const TrackRow& row, uint32_t number);
+
 // True when the artist column differs between any two rows.
 bool ListIsCompilation(const TrackListModel& list);
 
