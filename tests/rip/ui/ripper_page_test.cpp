@@ -113,6 +113,18 @@ TEST_F(RipperPageTest, ThePollReportsEachStateAndLoadsTheDisc) {
     EXPECT_EQ(page->StatusText(1), "03 - 00:05"); // the lead-out at 00:05.45
 }
 
+TEST_F(RipperPageTest, AutomaticCdTextFillsTitlesAndArtistAtLoad) {
+    settings->Write(codes::AutoCdText, true);
+    auto page = open(cue);
+    page->StartPolling();
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    ASSERT_TRUE(WaitUntil([&] { return list->topLevelItemCount() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->topLevelItem(2)->text(0) == "Three"; }));
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "One");
+    EXPECT_EQ(page->findChild<QLineEdit*>("RIP_Artist")->text(), "Band");
+    EXPECT_EQ(page->findChild<QLineEdit*>("RIP_Album")->text(), "Album");
+}
+
 TEST_F(RipperPageTest, CopyRipsTheCheckedTracksThroughTheProgressDialog) {
     auto page = open(cue);
     page->StartPolling();
