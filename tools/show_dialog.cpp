@@ -1,7 +1,7 @@
-// Shows one of the program's dialogs with sample data, for looking at it (screenshots at
-// several scale factors) without the state that brings it up in the program, such as a
-// libavcodec without the WMA encoder. Not installed.
-//   show_dialog wma-notice|category|properties|preview|codec-chooser
+// Shows one of the program's dialogs (or the splash) with sample data, for looking at it
+// (screenshots at several scale factors) without the state that brings it up in the program, such
+// as a libavcodec without the WMA encoder. Not installed.
+//   show_dialog splash|wma-notice|category|properties|preview|codec-chooser
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/settings.h"
+#include "app/ui/loading_splash.h"
 #include "encode/ui/system_codec_chooser.h"
 #include "encode/ui/wma_notice.h"
 #include "rip/ui/category_dialog.h"
@@ -21,7 +22,9 @@ namespace {
 
 using vx::CSongInfo;
 
-std::unique_ptr<QDialog> Make(const QString& name, vx::TSettings& settings) {
+std::unique_ptr<QWidget> Make(const QString& name, vx::TSettings& settings) {
+    if (name == "splash")
+        return std::make_unique<vx::TLoadingVEXCORD>();
     if (name == "wma-notice")
         return std::make_unique<vx::TWmaNotice>(settings);
     if (name == "category")
@@ -62,9 +65,11 @@ int main(int argc, char** argv) {
     vx::TSettings settings(QDir::temp().filePath("vexcord-show-dialog.conf"));
     auto dialog = Make(name, settings);
     if (!dialog) {
-        std::fprintf(stderr,
-                     "usage: show_dialog wma-notice|category|properties|preview|codec-chooser\n");
+        std::fprintf(
+            stderr,
+            "usage: show_dialog splash|wma-notice|category|properties|preview|codec-chooser\n");
         return 2;
     }
-    return dialog->exec() == QDialog::Accepted ? 0 : 1;
+    dialog->show();
+    return app.exec();
 }

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 
 #include "app/settings.h"
+#include "app/ui/loading_splash.h"
 #include "cd/cdr.h"
 #include "encode/ui/wma_notice.h"
 #include "platform/folders.h"
@@ -25,6 +26,9 @@ namespace vx {
 TMainform::TMainform(TSettings& settings, QWidget* parent)
     : QMainWindow(parent), settings_(settings), pages_(new QTabWidget(this)) {
     setWindowTitle(QStringLiteral("Vexcord 6"));
+    // Up while plug-ins, readers and pages load; gone before the window shows.
+    TLoadingVEXCORD splash;
+    splash.ShowNow();
     setMinimumWidth(kMinimumWidth);
     resize(kWidth, kHeight);
     encoders_.LoadEncoderPlugins();
