@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/settings.h"
+
 namespace vx {
 namespace {
 
@@ -63,6 +65,30 @@ std::optional<uint32_t> ListColourRgb(int32_t stored) {
         return std::nullopt;
     const uint32_t r = v & 0xFF, g = (v >> 8) & 0xFF, b = (v >> 16) & 0xFF;
     return (r << 16) | (g << 8) | b;
+}
+
+ListLook ReadListLook(const TSettings& settings) {
+    ListLook look;
+    look.font = ReadListFont(settings.Read(codes::ListFont));
+    look.textColour = settings.Read(codes::ListFontColour);
+    look.background = settings.Read(codes::ListBackground);
+    look.gridLines = settings.Read(codes::GridLines);
+    look.checkBoxes = settings.Read(codes::TrackCheckBoxes);
+    return look;
+}
+
+void WriteListLook(TSettings& settings, const ListLook& look) {
+    if (look.font)
+        settings.Write(codes::ListFont, WriteListFont(*look.font));
+    settings.Write(codes::ListFontColour, look.textColour);
+    settings.Write(codes::ListBackground, look.background);
+    settings.Write(codes::GridLines, look.gridLines);
+    settings.Write(codes::TrackCheckBoxes, look.checkBoxes);
+}
+
+int32_t ColourRefOfRgb(uint32_t rgb) {
+    const uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return static_cast<int32_t>((b << 16) | (g << 8) | r);
 }
 
 } // namespace vx

@@ -29,4 +29,20 @@ QByteArray WriteListFont(const ListFontSpec& font);
 // colour constants (high bit set), which mean "the theme's".
 std::optional<uint32_t> ListColourRgb(int32_t stored);
 
+// How the track lists look: what the settings keep in c13-c17, and what the settings
+// dialog shows at once before it is stored.
+struct ListLook {
+    std::optional<ListFontSpec> font; // nothing: the theme's font
+    int32_t textColour = 0;           // as stored: COLORREF or a system colour constant
+    int32_t background = 0;
+    bool gridLines = true;
+    bool checkBoxes = true;
+};
+
+class TSettings;
+ListLook ReadListLook(const TSettings& settings);
+void WriteListLook(TSettings& settings, const ListLook& look);
+// RGB as a COLORREF (0x00BBGGRR), the way c14 and c15 keep a chosen colour.
+int32_t ColourRefOfRgb(uint32_t rgb);
+
 } // namespace vx

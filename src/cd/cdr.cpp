@@ -151,6 +151,10 @@ int CDR::Spin(bool start) {
 int CDR::SetSpeed(int speedIndex) {
     return library_->Calls().SetSpeed(index_, speedIndex);
 }
+int SectorsPerReadLimit(uint32_t bytes) {
+    return int(std::clamp<uint32_t>(bytes / CDDA_SECTOR_BYTES, 1, 255));
+}
+
 int CDR::GetMaxTransfer(uint32_t& bytes) {
     return library_->Calls().GetMaxBuffer(index_, &bytes);
 }

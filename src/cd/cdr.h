@@ -47,6 +47,10 @@ inline constexpr uint32_t kBlockMessage = 0x8000;
 // Audio Resync overlap, in sectors.
 inline constexpr uint32_t kResyncOverlap = 3;
 
+// The most sectors one read may ask of a reader whose largest transfer is `bytes`: at
+// least one (a reader reporting less than a sector still reads one at a time), at most 255.
+int SectorsPerReadLimit(uint32_t bytes);
+
 class CDR {
 public:
     CDR(std::shared_ptr<CdLibrary> library, CDDA_DEVICE* device, int index);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/folders.h"
+#include "platform/safe_file.h"
 
 namespace vx {
 
@@ -29,6 +30,26 @@ QStringList ReadCompanionList(const char* fileName) {
             return ParseCompanionList(file.read(kMaxCompanionListBytes));
     }
     return {};
+}
+
+bool WriteCompanionList(const char* fileName, const QStringList& entries, QString* error) {
+    const std::string folder = UserConfigFolder();
+    if (!EnsureFolder(folder, 0700)) {
+        if (error)
+            *error = QStringLiteral("cannot create %1").arg(QString::fromStdString(folder));
+        return false;
+    }
+    QByteArray text;
+    for (const QString& e : entries)
+        text += e.toUtf8() + '\n';
+    FileWriteError why;
+    if (ReplaceFileContents(folder + fileName,
+                            std::string_view(text.constData(), size_t(text.size())), &why)) {
+        return true;
+    }
+    if (error)
+        *error = QString::fromStdString(folder + fileName + ": " + why.message);
+    return false;
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "platform/thread_nice.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -46,6 +47,15 @@ bool ThreadNiceGroup::SetNice(int nice) {
 std::optional<int> ThreadNiceGroup::Nice() const {
     std::lock_guard lock(mutex_);
     return nice_;
+}
+
+bool SetProgramHighPriority(bool high) {
+    const int wanted = high ? -5 : 0;
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && now == wanted)
+        return true;
+    return setpriority(PRIO_PROCESS, 0, wanted) == 0;
 }
 
 } // namespace vx

@@ -37,4 +37,8 @@ private:
     std::optional<int> nice_;
 };
 
+// "Run at higher priority": nice -5 for the program, or back to 0. Raising needs
+// CAP_SYS_NICE; false when the system refused (the program then runs as it was).
+bool SetProgramHighPriority(bool high);
+
 } // namespace vx

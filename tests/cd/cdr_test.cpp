@@ -344,3 +344,16 @@ TEST(DemoDisc, HasSilentEdgesAFullScaleTrackAndAQuietOne) {
 }
 
 } // namespace
+
+namespace vx {
+namespace {
+
+TEST(CdReaders, SectorsPerReadFollowTheLargestTransfer) {
+    const std::pair<uint32_t, int> cases[] = {{65536, 27}, {1024 * 1024, 255}, {255 * 2352, 255},
+                                              {2352, 1},   {2351, 1},          {0, 1}};
+    for (auto [bytes, sectors] : cases)
+        EXPECT_EQ(SectorsPerReadLimit(bytes), sectors) << bytes;
+}
+
+} // namespace
+} // namespace vx

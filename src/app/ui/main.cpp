@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <sys/resource.h>
 
 #include "app/settings.h"
 #include "app/ui/main_form.h"
@@ -7,6 +6,7 @@
 #include "platform/folders.h"
 #include "platform/memory_tuning.h"
 #include "platform/process_signals.h"
+#include "platform/thread_nice.h"
 
 int main(int argc, char** argv) {
     vx::KeepLargeBlocksMapped();
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     auto settings = vx::TSettings::OpenForProgramStart();
     // "High priority": asked for, and kept only where the system allows raising it.
     if (settings->Read(vx::codes::HighPriority))
-        setpriority(PRIO_PROCESS, 0, -5);
+        vx::SetProgramHighPriority(true);
     int rc = 0;
     {
         vx::TMainform window(*settings);

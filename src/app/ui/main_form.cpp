@@ -15,6 +15,7 @@
 
 #include "app/settings.h"
 #include "app/ui/loading_splash.h"
+#include "app/ui/settings_form.h"
 #include "cd/cdr.h"
 #include "encode/ui/wma_notice.h"
 #include "platform/folders.h"
@@ -71,6 +72,18 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     ripper_->AddMenus(menuBar());
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    options->addAction(QStringLiteral("&Settings..."), QKeySequence(Qt::Key_F4), this,
+                       [this] { ShowSettings(TSettingsForm::LastShown); });
+    options->addAction(QStringLiteral("&General Settings"), this,
+                       [this] { ShowSettings(TSettingsForm::General); });
+    options->addAction(QStringLiteral("&freedb Settings"), this,
+                       [this] { ShowSettings(TSettingsForm::Freedb); });
+    options->addAction(QStringLiteral("&CD-reader Settings"), this,
+                       [this] { ShowSettings(TSettingsForm::CdReader); });
+    ripper_->askForEmail = [this](const QString& prompt) {
+        ShowSettings(TSettingsForm::Freedb, true, prompt);
+    };
     player_->AddMenu(menuBar()->addMenu(QStringLiteral("CD-&Player Controls")));
 
     // A control's hint also goes to the status bar's last panel while the pointer is on it.
@@ -105,6 +118,16 @@ void TMainform::discChanged() {
     CDR* drive = ripper_->CurrentDrive();
     player_->SetDisc(ripper_->CurrentDriveIndex(), drive,
                      drive && settings_.Read(drive->Name(), codes::SwapByteOrder), std::move(rows));
+}
+
+void TMainform::ShowSettings(int page, bool focusEmail, const QString& emailPrompt) {
+    TSettingsForm form(settings_, ripper_->CurrentDrive(), page, focusEmail,
+                       ripper_->CurrentListLook(), this);
+    if (!emailPrompt.isEmpty())
+        form.SetEmailLabel(emailPrompt);
+    form.lookChanged = [this](const ListLook& look) { ripper_->ApplyListLook(look); };
+    form.exec();
+    ripper_->SettingsChanged();
 }
 
 void TMainform::restoreWindowState() {

@@ -32,6 +32,8 @@ public:
     QTabWidget* Pages() const { return pages_; }
     RipperPage* Ripper() const { return ripper_; }
     PlayerToolbar* Player() const { return player_; }
+    // The settings dialog on a page (-1: the one last shown), modal.
+    void ShowSettings(int page, bool focusEmail = false, const QString& emailPrompt = {});
 
 protected:
     bool event(QEvent* event) override;

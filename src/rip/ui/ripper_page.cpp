@@ -379,31 +379,42 @@ void RipperPage::buildControls() {
 }
 
 void RipperPage::applyListLook() {
-    const TSettings& s = ctx_.settings;
+    ApplyListLook(ReadListLook(ctx_.settings));
+}
+
+void RipperPage::ApplyListLook(const ListLook& look) {
+    const bool checksChanged = look.checkBoxes != look_.checkBoxes;
+    if (checksChanged)
+        readListEdits(); // the rows' choices, read the old way, before the list is rebuilt
+    look_ = look;
     const std::initializer_list<QWidget*> fields = {artist_, album_,     genre_,
                                                     year_,   trackMemo_, discMemo_};
-    if (const auto spec = ReadListFont(s.Read(codes::ListFont))) {
-        QFont font(spec->family);
-        font.setPixelSize(spec->pixelHeight);
-        font.setBold(spec->bold);
-        font.setItalic(spec->italic);
-        tracks_->setFont(font);
-        for (QWidget* w : fields)
-            w->setFont(font);
+    QFont font = QWidget::font(); // the theme's, when none is stored
+    if (look.font) {
+        font = QFont(look.font->family);
+        font.setPixelSize(look.font->pixelHeight);
+        font.setBold(look.font->bold);
+        font.setItalic(look.font->italic);
     }
+    tracks_->setFont(font);
+    for (QWidget* w : fields)
+        w->setFont(font);
     // Stored colours, unless they are the theme's (so dark themes keep working).
-    QPalette palette = tracks_->palette();
-    if (const auto text = ListColourRgb(s.Read(codes::ListFontColour)))
+    QPalette palette = QWidget::palette();
+    if (const auto text = ListColourRgb(look.textColour))
         palette.setColor(QPalette::Text, QColor::fromRgb(*text));
-    if (const auto base = ListColourRgb(s.Read(codes::ListBackground))) {
+    if (const auto base = ListColourRgb(look.background)) {
         palette.setColor(QPalette::Base, QColor::fromRgb(*base));
         palette.setColor(QPalette::AlternateBase, QColor::fromRgb(*base).darker(105));
     }
     tracks_->setPalette(palette);
-    if (s.Read(codes::GridLines))
-        tracks_->setStyleSheet(
-            QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); "
-                           "border-right: 1px solid palette(midlight); }"));
+    tracks_->setStyleSheet(look.gridLines
+                               ? QStringLiteral("QTreeView::item { border-bottom: 1px solid "
+                                                "palette(midlight); border-right: 1px solid "
+                                                "palette(midlight); }")
+                               : QString());
+    if (checksChanged)
+        fillList();
 }
 
 void RipperPage::restoreState() {
@@ -580,7 +591,7 @@ void RipperPage::showDisc(std::shared_ptr<const LoadedDiscView> disc) {
 
 void RipperPage::fillList() {
     filling_ = true;
-    const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+    const bool checks = look_.checkBoxes;
     tracks_->clear();
     for (const TrackRow& row : list_.rows) {
         auto* item = new QTreeWidgetItem(
@@ -606,7 +617,7 @@ void RipperPage::fillList() {
 
 void RipperPage::readListEdits() {
     // What the user typed or checked goes back into the list the rip reads.
-    const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+    const bool checks = look_.checkBoxes;
     std::vector<TrackRow> rows;
     for (int i = 0; i < tracks_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = tracks_->topLevelItem(i);

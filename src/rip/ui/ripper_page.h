@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/list_font.h"
 #include "cd/cdda_layout.h"
 #include "cd/track_list.h"
 #include "metadata/freedb_lookup.h"
@@ -81,6 +82,9 @@ public:
     void ShowTrackProperties();
     // The page's menus ("&Edit", "&Disc", "free&db") into the window's menu bar.
     void AddMenus(QMenuBar* bar);
+    // Submission without an e-mail address: the window asks for it (the settings dialog on
+    // its freedb page, with this prompt); without the hook a plain input box asks.
+    std::function<void(const QString& prompt)> askForEmail;
     // The CD player plays a range of the disc for the properties dialog.
     std::function<void(int track, uint32_t start, uint32_t length)> playRange;
     std::function<void()> stopRange;
@@ -112,6 +116,12 @@ public:
     bool ControlsEnabled() const { return controlsEnabled_; }
     // Status bar panel 0-3 (the player writes panels 0 and 2 too).
     void ShowStatus(int panel, const QString& text) { setStatus(panel, text); }
+    // Font, colours, grid lines and check boxes of the list, shown at once (the settings
+    // dialog's choices before they are stored).
+    void ApplyListLook(const ListLook& look);
+    const ListLook& CurrentListLook() const { return look_; }
+    // The settings changed (naming among them): the name preview follows.
+    void SettingsChanged() { readListEdits(); }
     // The tray, through the drive's thread.
     void Eject();
     void CloseTray();
@@ -128,7 +138,7 @@ private:
     QWidget* buildOutputTab();
     QWidget* buildAdvancedTab();
     void restoreState();
-    void applyListLook(); // font, colours and grid lines of the list (c13-c16)
+    void applyListLook(); // what the settings keep (c13-c17)
     void setStatus(int panel, const QString& text);
     void showDisc(std::shared_ptr<const LoadedDiscView> disc);
     void clearDisc();
@@ -163,6 +173,7 @@ private:
     bool driveBusy_ = false;
     bool driveInUse_ = false;
     bool filling_ = false;
+    ListLook look_;
     bool controlsEnabled_ = true;
     bool combined_ = false; // never saved: one title would replace the disc's
     bool dirty_ = false;    // the user changed the disc's data since it was loaded

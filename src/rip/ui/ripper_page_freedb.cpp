@@ -131,7 +131,14 @@ void RipperPage::SubmitDisc() {
         case SubmitProblem::None:
             break;
         case SubmitProblem::NoEmail: {
-            // Until the settings dialog exists, the address is asked for here.
+            if (askForEmail) {
+                // The settings dialog on its freedb page; no address after it: no submission.
+                askForEmail(QString::fromLatin1(kSubmitNeedsEmail));
+                email = ctx_.settings.Read(codes::Email).trimmed();
+                if (email.isEmpty())
+                    return;
+                continue;
+            }
             bool ok = false;
             email = QInputDialog::getText(this, QString::fromLatin1(kSubmitCaption),
                                           QString::fromLatin1(kSubmitNeedsEmail), QLineEdit::Normal,

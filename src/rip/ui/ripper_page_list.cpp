@@ -55,7 +55,7 @@ void RipperPage::buildEditActions() {
     });
     add(QStringLiteral("&Select all"), QKeySequence(Qt::CTRL | Qt::Key_A), [this] {
         // Everything, or nothing when everything already was.
-        const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+        const bool checks = look_.checkBoxes;
         bool all = true;
         for (int i = 0; i < tracks_->topLevelItemCount(); ++i) {
             QTreeWidgetItem* it = tracks_->topLevelItem(i);
@@ -71,7 +71,7 @@ void RipperPage::buildEditActions() {
         selectionChanged();
     });
     add(QStringLiteral("&Invert selection"), QKeySequence(Qt::CTRL | Qt::Key_I), [this] {
-        const bool checks = ctx_.settings.Read(codes::TrackCheckBoxes);
+        const bool checks = look_.checkBoxes;
         for (int i = 0; i < tracks_->topLevelItemCount(); ++i) {
             QTreeWidgetItem* it = tracks_->topLevelItem(i);
             if (checks)

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -288,6 +289,41 @@ TEST(MainForm, ASecondStartWithNNEndsWhileOneRuns) {
     another.waitForFinished();
     first.kill();
     first.waitForFinished();
+}
+
+} // namespace
+
+namespace {
+
+// F4 opens the settings; the list's look changes at once, and Cancel stores none of it.
+TEST(MainForm, SettingsActOnTheListAtOnce) {
+    image::ImageDisc disc;
+    disc.tracks = {test::AudioTrack(30, 1), test::AudioTrack(20, 2)};
+    qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(test::WriteImage(disc, "look")));
+    TSettings settings(test::MakeTempFolder("look") + "Vexcord 6.conf");
+    settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::HideWmaNotice, true);
+    TMainform form(settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* list = form.Ripper()->findChild<QTreeWidget*>("RIP_Tracklist");
+    ASSERT_TRUE(WaitUntil([&] { return list->topLevelItemCount() == 2; }));
+    EXPECT_TRUE(list->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
+    bool sawDialog = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        sawDialog = dialog->windowTitle() == "Settings";
+        dialog->findChild<QCheckBox*>("CheckBox2")->setChecked(false);
+        sawDialog = sawDialog && !list->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid();
+        dialog->findChild<QPushButton*>("Cancel")->click();
+    });
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_FALSE(list->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(settings.Read(codes::TrackCheckBoxes)); // cancelled: not stored
+    qunsetenv("VEXCORD_EXTRA_DRIVES");
 }
 
 } // namespace
