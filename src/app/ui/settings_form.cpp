@@ -165,13 +165,16 @@ QWidget* TSettingsForm::buildGeneralPage() {
     grid->addWidget(look, row++, 0, 1, 3);
 
     auto* reserved = new QGroupBox(QStringLiteral("Illegal character replacement"), page);
-    auto* reservedGrid = new QGridLayout(reserved);
+    // The wrapped text sits above the grid: a box layout gives it the height it needs.
+    auto* reservedBox = new QVBoxLayout(reserved);
+    auto* reservedGrid = new QGridLayout;
     auto* text = new QLabel(QStringLiteral("Characters /:*?\"<>| are reserved by O/S and can't be "
                                            "used in filenames. Redefine reserved characters to "
                                            "legal character strings."),
                             reserved);
     text->setWordWrap(true);
-    reservedGrid->addWidget(text, 0, 0, 1, 8);
+    reservedBox->addWidget(text);
+    reservedBox->addLayout(reservedGrid);
     for (int slot = 0; slot < 8; ++slot) {
         auto* label = new QLabel(QString::fromLatin1(kReservedLabels[slot]), reserved);
         QFont bold = label->font();
