@@ -71,6 +71,7 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    const qsizetype ripperMenusFrom = menuBar()->actions().size();
     ripper_->AddMenus(menuBar());
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
     options->addAction(QStringLiteral("&Settings..."), QKeySequence(Qt::Key_F4), this,
@@ -85,6 +86,8 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
         ShowSettings(TSettingsForm::Freedb, true, prompt);
     };
     player_->AddMenu(menuBar()->addMenu(QStringLiteral("CD-&Player Controls")));
+    pageMenus_[kRipperPage] = menuBar()->actions().mid(ripperMenusFrom);
+    connect(pages_, &QTabWidget::currentChanged, this, &TMainform::pageChanged);
 
     // A control's hint also goes to the status bar's last panel while the pointer is on it.
     for (QWidget* w : findChildren<QWidget*>())
@@ -176,7 +179,15 @@ void TMainform::showEvent(QShowEvent* event) {
     }
 }
 
+void TMainform::pageChanged(int page) {
+    // Each page brings its own menus; File stays.
+    for (int p = 0; p < kPageCount; ++p)
+        for (QAction* menu : pageMenus_[p])
+            menu->setVisible(p == page);
+}
+
 void TMainform::firstActivation() {
+    pageChanged(pages_->currentIndex());
     ripper_->StartPolling();
     if (!encoders_.IsWmaAvailable() && !settings_.Read(codes::HideWmaNotice))
         TWmaNotice(settings_, this).exec();

@@ -45,6 +45,9 @@ private:
     void saveWindowState();
     void discChanged();
     void firstActivation();
+    void pageChanged(int page);
+
+    static constexpr int kRipperPage = 0, kConverterPage = 1, kWriterPage = 2, kPageCount = 3;
 
     TSettings& settings_;
     EncoderHost encoders_;
@@ -55,6 +58,7 @@ private:
     RipperPage* ripper_ = nullptr;
     PlayerToolbar* player_ = nullptr;
     bool activated_ = false;
+    QList<QAction*> pageMenus_[kPageCount]; // the menu bar's entries of each page
 };
 
 // True when this start should end at once: "-NN" (any case) while another instance runs.
