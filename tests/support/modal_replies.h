@@ -3,6 +3,7 @@
 // active modal window and returns true when it dealt with it. Message boxes are recorded
 // with their text before they are answered.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>

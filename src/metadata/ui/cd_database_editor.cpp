@@ -4,8 +4,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -21,12 +23,13 @@ namespace {
 constexpr int kKeeperRole = Qt::UserRole;
 constexpr int kTrackRole = Qt::UserRole + 1; // -1 on a disc node
 
-// Alphabetical as the user reads it, not by character codes.
+// Alphabetical as the user reads it: "aardvark" before "Band".
 class NodeItem : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& other) const override {
-        return QString::localeAwareCompare(text(0), other.text(0)) < 0;
+        const int order = QString::compare(text(0), other.text(0), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : QString::localeAwareCompare(text(0), other.text(0)) < 0;
     }
 };
 
@@ -71,11 +74,10 @@ TBrowser::TBrowser(TSettings& settings, QWidget* parent, const QString& database
     tree_->setColumnCount(1);
     delete_ = new QAction(QStringLiteral("Delete"), tree_);
     delete_->setObjectName(QStringLiteral("Delete"));
-    delete_->setShortcut(QKeySequence::Delete);
-    delete_->setShortcutContext(Qt::WidgetShortcut);
     delete_->setEnabled(false);
     tree_->addAction(delete_);
     tree_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    tree_->installEventFilter(this); // the Delete key
     connect(delete_, &QAction::triggered, this, &TBrowser::deleteDisc);
 
     artist_ = new QLineEdit(this);
@@ -276,6 +278,16 @@ void TBrowser::nextTrack() {
     tree_->setCurrentItem(disc->child(next));
     trackTitle_->setFocus();
     trackTitle_->selectAll();
+}
+
+bool TBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (delete_->isEnabled())
+            deleteDisc();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool TBrowser::HasUnsavedChanges() const {

@@ -90,7 +90,10 @@ protected:
     // Types into a line edit as the user does, replacing its text.
     static void retype(QLineEdit* edit, const QString& text) {
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, text);
     }
 
     CDISCDATA load(uint32_t id, DiscExtendedData* extended = nullptr) {
@@ -184,6 +187,8 @@ TEST_F(CdDatabaseEditorTest, EditsRelabelTheTreeAndSaveKeepsWhatWasNotEdited) {
 }
 
 TEST_F(CdDatabaseEditorTest, DeletedDiscsLeaveTheFileWithoutGaps) {
+    QByteArray expected = readAll(CdDatabasePath());
+    ASSERT_TRUE(cdplayer::RemoveSections(expected, 0x3C));
     auto b = open();
     tree->setCurrentItem(node("aardvark"));
     QTest::keyClick(tree, Qt::Key_Delete);
@@ -194,10 +199,8 @@ TEST_F(CdDatabaseEditorTest, DeletedDiscsLeaveTheFileWithoutGaps) {
     EXPECT_EQ(tree->topLevelItemCount(), 2);
     b->findChild<QAction*>("SaveChanges")->trigger();
 
-    const QByteArray file = readAll(CdDatabasePath());
-    EXPECT_FALSE(file.contains("[3C]"));
-    EXPECT_TRUE(file.contains("\r\n\r\n\r\n[4D]")); // the next section moved up
-    EXPECT_TRUE(file.contains("[1A]"));
+    // Only that section is gone; the rest moved up, every other byte as it was.
+    EXPECT_EQ(readAll(CdDatabasePath()), expected);
 
     // Deleting every node clears and disables the fields.
     for (const char* label : {"Band - Album", "Solo Title"}) {

@@ -39,11 +39,12 @@ TEST_F(DiscInfoDialogTest, BlankAndClosedDiscsOfBothKinds) {
         const char* status;
         const char* session;
         const char* erasable;
+        const char* leadIn; // a complete disc has no next session to start
     } cases[] = {
-        {"cdr", false, "Empty disc", "Empty Session", "No"},
-        {"cdrw", false, "Empty disc", "Empty Session", "Yes"},
-        {"cdr", true, "Complete", "Complete Session", "No"},
-        {"cdrw", true, "Complete", "Complete Session", "Yes"},
+        {"cdr", false, "Empty disc", "Empty Session", "No", "97/26/66"},
+        {"cdrw", false, "Empty disc", "Empty Session", "Yes", "97/26/66"},
+        {"cdr", true, "Complete", "Complete Session", "No", "255/255/255"},
+        {"cdrw", true, "Complete", "Complete Session", "Yes", "255/255/255"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.media) + (c.closed ? " closed" : " blank"));
@@ -63,7 +64,7 @@ TEST_F(DiscInfoDialogTest, BlankAndClosedDiscsOfBothKinds) {
         EXPECT_EQ(valueOf(info, "Disc Status"), c.status);
         EXPECT_EQ(valueOf(info, "State of last Session"), c.session);
         EXPECT_EQ(valueOf(info, "Erasable"), c.erasable);
-        EXPECT_EQ(valueOf(info, "Last Session lead-in Start Time"), "97/26/66");
+        EXPECT_EQ(valueOf(info, "Last Session lead-in Start Time"), c.leadIn);
         EXPECT_EQ(dialog.findChild<QPushButton*>("BitBtn2")->isEnabled(),
                   QString(c.erasable) == "Yes");
         EXPECT_TRUE(dialog.findChild<QPushButton*>("BitBtn1")->isEnabled());

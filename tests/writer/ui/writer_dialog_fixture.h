@@ -11,13 +11,8 @@
 #include <optional>
 
 #include "cd/device_table.h"
-#include "cd/mmc_device.h"
 #include "platform/mmc_opcodes.h"
-#include "platform/scsi_devices.h"
 #include "support/temp_home.h"
-#include "tests/convert/convert_fixture.h"
-#include "writer/device_recording.h"
-#include "writer/recording_job.h"
 
 namespace vx::test {
 
@@ -72,14 +67,6 @@ private:
     std::vector<int> blankTypes_;
 };
 
-class QuietObserver : public RecordingObserver {
-public:
-    void StatusLine(const QString& text, StatusStyle) override { last = text; }
-    void RingAttached(TBuffer&) override {}
-    void JobEnded(bool) override {}
-    QString last;
-};
-
 class RecorderFolder : public ::testing::Test {
 protected:
     void SetUp() override { dir = MakeTempFolder("recorder"); }
@@ -98,44 +85,10 @@ protected:
     }
 
     // The recorder behind a WatchedTransport (kept in watched).
-    std::unique_ptr<CMMCDevice> openWatched(const QString& options) {
-        std::string error;
-        auto inner = OpenScsiTransport(name(options).toStdString(), &error);
-        EXPECT_TRUE(inner) << error;
-        auto transport = std::make_unique<WatchedTransport>(std::move(inner));
-        watched = transport.get();
-        CDevice base(std::move(transport));
-        EXPECT_TRUE(base.Inquiry());
-        auto d = std::make_unique<CMMCDevice>(std::move(base));
-        EXPECT_TRUE(d->ReadCapabilities());
-        d->SetSettleWaitMs(0);
-        return d;
-    }
+    std::unique_ptr<CDevice> openWatched(const QString& options);
 
     // Records 5 s and 4 s of tone (375 and 300 blocks): the disc is closed afterwards.
-    void burn(const QString& options) {
-        WriteWav(dir + "one.wav", Tone(5, 440, 660, 15000));
-        WriteWav(dir + "two.wav", Tone(4, 330, 550, 12000));
-        auto device = open(options);
-        ASSERT_TRUE(device);
-        std::vector<RecordingTask> tasks;
-        for (const char* file : {"one.wav", "two.wav"}) {
-            AddedFile added = OpenRecordingTask(dir + file);
-            ASSERT_TRUE(added.task) << added.message.toStdString();
-            tasks.push_back(std::move(*added.task));
-        }
-        DeviceRecording recording(*device);
-        RecordingRequest r;
-        r.device = &recording;
-        r.eject = false;
-        for (RecordingTask& t : tasks)
-            r.tasks.push_back(&t);
-        QuietObserver observer;
-        RecordingJob job(std::move(r), observer);
-        job.RecordAudioCd();
-        ASSERT_TRUE(job.Succeeded()) << observer.last.toStdString();
-        ASSERT_TRUE(QFile::exists(cue()));
-    }
+    void burn(const QString& options);
 
     QString dir;
     WatchedTransport* watched = nullptr;
