@@ -40,16 +40,17 @@ TCDInfoForm::TCDInfoForm(CDevice& recorder, const QString& recorderText, QWidget
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* lists = new QHBoxLayout;
-    lists->addWidget(properties_, 350);
-    lists->addWidget(tracks_, 320);
+    lists->addWidget(properties_, 3);
+    lists->addWidget(tracks_, 2);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(reading_, 1);
+    buttons->addWidget(reading_);
+    buttons->addStretch(1);
     buttons->addWidget(erase_);
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
-    resize(720, 430);
+    resize(820, 440);
 
     CDevice* device = &recorder;
     const bool started = call_.Start<Replies>(
@@ -69,6 +70,7 @@ TCDInfoForm::~TCDInfoForm() = default;
 
 void TCDInfoForm::fill(const Replies& r) {
     FillInfoList(properties_, DiscInformationRows(r.disc));
+    FitFirstColumn(properties_);
     tracks_->clear();
     for (const TocTrackRow& t : FullTocTrackRows(r.fullToc))
         new QTreeWidgetItem(tracks_, QStringList{t.session, t.track, t.mode, t.address, t.length});

@@ -29,7 +29,11 @@ TDriveInfoForm::TDriveInfoForm(CDevice& recorder, const QString& recorderText, Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list, 1);
     layout->addLayout(buttons);
-    resize(420, 560);
+    FitFirstColumn(list);
+    list->setMinimumHeight(InfoListHeight(list));
+    // Room for the values and the scroll bar a small screen brings.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    resize(list->columnWidth(0) + 170, sizeHint().height());
 }
 
 } // namespace vx

@@ -69,7 +69,7 @@ TEraseDisc::TEraseDisc(CDevice& recorder, const QString& recorderText, QWidget* 
     layout->addWidget(options);
     layout->addStretch(1);
     layout->addLayout(buttons);
-    resize(400, 230);
+    resize(420, sizeHint().height());
 }
 
 TEraseDisc::~TEraseDisc() = default;

@@ -1,7 +1,9 @@
 #include "writer/ui/info_list.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace vx {
 
@@ -27,6 +29,20 @@ void FillInfoList(QTreeWidget* list, const InfoRows& rows) {
     list->clear();
     for (const auto& [property, value] : rows)
         new QTreeWidgetItem(list, QStringList{property, value});
+}
+
+void FitFirstColumn(QTreeWidget* list) {
+    const int set = list->columnWidth(0);
+    list->resizeColumnToContents(0);
+    list->setColumnWidth(0, std::max(set, list->columnWidth(0)));
+}
+
+int InfoListHeight(const QTreeWidget* list) {
+    const int rows = list->topLevelItemCount();
+    const int wanted = list->header()->sizeHint().height() + 2 * list->frameWidth() +
+                       (rows > 0 ? rows * list->sizeHintForRow(0) : 0) + 4;
+    const QScreen* screen = list->screen();
+    return screen ? std::min(wanted, screen->availableGeometry().height() * 3 / 4) : wanted;
 }
 
 } // namespace vx
