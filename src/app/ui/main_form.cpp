@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "app/ui/loading_splash.h"
 #include "app/ui/settings_form.h"
+#include "metadata/ui/cd_database_editor.h"
 #include "cd/cdr.h"
 #include "encode/ui/wma_notice.h"
 #include "platform/folders.h"
@@ -73,7 +74,12 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     const qsizetype ripperMenusFrom = menuBar()->actions().size();
     ripper_->AddMenus(menuBar());
-    QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+    QMenu* options = menuBar()->addMenu(QStringLiteral("&Tools"));
+    options->addAction(QStringLiteral("CD &Database Editor"), this, [this] {
+        TBrowser browser(settings_, this);
+        browser.exec();
+    });
+    options->addSeparator();
     options->addAction(QStringLiteral("&Settings..."), QKeySequence(Qt::Key_F4), this,
                        [this] { ShowSettings(TSettingsForm::LastShown); });
     options->addAction(QStringLiteral("&General Settings"), this,
