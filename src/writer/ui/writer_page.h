@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <array>
 
+#include "writer/ui/writer_form.h"
 #include "writer/writer_disc_watch.h"
 #include "writer/writer_task_list.h"
 
@@ -38,7 +39,6 @@ class DeviceTable;
 class DiscWatchWorker;
 class TaskListView;
 class TSettings;
-class TWriterForm;
 
 struct WriterPageContext {
     TSettings& settings;

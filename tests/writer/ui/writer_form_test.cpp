@@ -109,8 +109,9 @@ TEST_F(WriterFormTest, ATestWriteWritesNothing) {
 }
 
 TEST_F(WriterFormTest, WhileRecordingTheDialogStaysAndCancelEndsTheJob) {
-    // The drive says "long write in progress" for a while after the cue sheet.
-    listRecorders({"media=cdr&not-ready=1000"});
+    // The drive says "long write in progress" for a while after the cue sheet (about 10 ms
+    // a command while written to, 50 ms while the cache is synchronised).
+    listRecorders({"media=cdr&not-ready=150"});
     openPage();
     TWriterForm* form = startBurn(false, false);
     ASSERT_NE(form, nullptr);
@@ -155,7 +156,7 @@ TEST_F(WriterFormTest, WhileRecordingTheDialogStaysAndCancelEndsTheJob) {
 }
 
 TEST_F(WriterFormTest, TheTestModeMarkBlinksWhileWritingAndStaysAtTheEnd) {
-    listRecorders({"media=cdr&not-ready=1000"});
+    listRecorders({"media=cdr&not-ready=150"});
     openPage();
     TWriterForm* form = startBurn(true, false);
     ASSERT_NE(form, nullptr);
