@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
         tracks->setCurrentItem(tracks->topLevelItem(i));
         title->setText(QString::fromUtf8(titles[i]));
         emit title->textEdited(title->text());
+        auto* artist = page.findChild<QLineEdit*>("CDTextArtist");
+        artist->setText(QStringLiteral("Vexcord Demo"));
+        emit artist->textEdited(artist->text());
     }
     page.findChild<QLineEdit*>("CDTextAlbumTitle")->setText("Demo Disc");
     page.findChild<QLineEdit*>("CDTextAlbumArtist")->setText("Vexcord Demo");

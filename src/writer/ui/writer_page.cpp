@@ -93,6 +93,8 @@ void WriterPage::buildControls() {
     list_->setColumnWidth(1, 165);
     list_->setColumnWidth(2, 235);
     list_->setColumnWidth(3, 60);
+    // The length stays beside the title rather than at the far edge.
+    list_->header()->setStretchLastSection(false);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     splitter_->addWidget(list_);
     splitter_->setStretchFactor(1, 1);

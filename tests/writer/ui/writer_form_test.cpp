@@ -79,7 +79,10 @@ TEST_F(WriterFormTest, ABurnWithVerifyReadsBackAsItsFiles) {
     EXPECT_TRUE(disc.left(expected.size()) == expected);
     QFile cue(image() + ".cue");
     ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(cue.readAll().contains("TRACK 02 AUDIO"));
+    const QByteArray cueText = cue.readAll();
+    EXPECT_TRUE(cueText.contains("TRACK 02 AUDIO"));
+    EXPECT_TRUE(cueText.contains("CDTEXTFILE")); // the lead-in carried the CD-Text
+    EXPECT_TRUE(QFile::exists(image() + ".cdt"));
 
     // Closing the dialog starts the watch again, which finds the disc closed.
     form->Button()->click();

@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -132,6 +134,30 @@ TEST_F(WriterPageTest, AFolderAddsItsWavFilesFirstAndTheHundredthFileIsLeftOut) 
     EXPECT_EQ(list()->topLevelItem(98)->text(0), QStringLiteral("t098.wav"));
     for (int i = 0; i < 99; ++i)
         EXPECT_NE(list()->topLevelItem(i)->text(0), QStringLiteral("a.mp3"));
+}
+
+TEST_F(WriterPageTest, DroppedFilesAndFoldersBecomeRows) {
+    QDir().mkpath(dir + "sub");
+    wav("a.wav", 2);
+    wav("sub/b.wav", 3);
+    wav("sub/c.wav", 4);
+    QFile(dir + "skip.txt").open(QIODevice::WriteOnly);
+    openPage(false);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir + "a.wav"), QUrl::fromLocalFile(dir + "skip.txt"),
+                  QUrl::fromLocalFile(dir + "sub")});
+    QWidget* target = list()->viewport();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    ASSERT_EQ(list()->topLevelItemCount(), 3);
+    EXPECT_EQ(list()->topLevelItem(0)->text(0), QStringLiteral("a.wav"));
+    EXPECT_EQ(list()->topLevelItem(1)->text(0), QStringLiteral("b.wav"));
+    EXPECT_EQ(list()->topLevelItem(2)->text(0), QStringLiteral("c.wav"));
+    EXPECT_EQ(page->StatusText(2), QStringLiteral("Used: 00:09:00"));
 }
 
 TEST_F(WriterPageTest, UsedAndFreeTimesOnABlankDiscAndAnOverfullOne) {
