@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileSystemModel>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -50,6 +53,7 @@ QStringList acceptedNameFilters() {
 WriterPage::WriterPage(WriterPageContext context, QWidget* parent)
     : QWidget(parent), ctx_(context) {
     setObjectName(QStringLiteral("TabSheet3"));
+    setAcceptDrops(true);
     buildControls();
     watch_ = new DiscWatchWorker(ctx_.recorders);
     watch_->moveToThread(&watchThread_);
@@ -321,11 +325,19 @@ QWidget* WriterPage::buildCdTextTab() {
 }
 
 void WriterPage::restoreState() {
-    const int top = ctx_.settings.Read(codes::WriterSplitter);
-    splitter_->setSizes({std::max(60, top), 400});
+    // A stored position the screen cannot hold leaves room for both parts.
+    const int top = std::clamp(ctx_.settings.Read(codes::WriterSplitter), 60, 2000);
+    splitter_->setSizes({top, 400});
     QString start = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (start.isEmpty() || !QDir(start).exists())
         start = QDir::homePath();
+    // The drop-down offers the usual places; any folder can be typed.
+    for (const QString& place :
+         {QDir::homePath(), start,
+          QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::rootPath()})
+        if (!place.isEmpty() && QDir(place).exists() &&
+            folder_->findText(QDir::toNativeSeparators(place)) < 0)
+            folder_->addItem(QDir::toNativeSeparators(place));
     browseTo(start);
     setViewMode(ctx_.settings.Read(codes::WriterListView));
 }
@@ -454,6 +466,18 @@ void WriterPage::browserActivated(const QModelIndex& index) {
         browseTo(path);
     else
         AddPaths({path});
+}
+
+void WriterPage::dragEnterEvent(QDragEnterEvent* event) {
+    if (!Recording() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void WriterPage::dropEvent(QDropEvent* event) {
+    const QStringList paths = DroppedPaths(event->mimeData());
+    event->acceptProposedAction();
+    if (!paths.isEmpty())
+        AddPaths(paths);
 }
 
 // The disc watch.
@@ -592,6 +616,10 @@ void WriterPage::recordingEnded() {
     // The disc came out (or was written): the next tick looks at it afresh.
     ResetDiscState();
     discRecordable_ = false;
+    capacity_ = 0;
+    setStatus(0, {});
+    setStatus(1, {});
+    setStatus(3, {});
     setControlsEnabled(true);
     setRecordEnabled(false);
     emit recordingChanged(false);

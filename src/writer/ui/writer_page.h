@@ -96,6 +96,11 @@ signals:
     // A recording started or ended (the window's page tabs follow).
     void recordingChanged(bool recording);
 
+protected:
+    // Files dropped anywhere on the page are added as on the list.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void buildControls();
     QWidget* buildBrowser();

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeWidget>
 
 #include "writer/ui/task_list_view.h"
@@ -282,6 +283,17 @@ TEST_F(WriterPageTest, StoredValuesComeBack) {
     page->SaveState();
     EXPECT_FALSE(settings->Read(codes::WriterListView));
     EXPECT_NEAR(settings->Read(codes::WriterSplitter), 230, 2);
+    page.reset();
+
+    // Positions no window can show still leave both parts visible.
+    for (int stored : {-5000, 0, 1 << 30}) {
+        settings->Write(codes::WriterSplitter, stored);
+        openPage(false);
+        const QList<int> sizes = page->findChild<QSplitter*>("CDW_PTSplitter2")->sizes();
+        EXPECT_GT(sizes.value(0), 0) << stored;
+        EXPECT_GT(sizes.value(1), 0) << stored;
+        page.reset();
+    }
 }
 
 } // namespace
