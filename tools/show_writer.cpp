@@ -1,13 +1,14 @@
 // Shows the writer page with sample tracks on a virtual recorder in a temporary folder, and
 // optionally its recording dialog in the middle of a recording (the virtual drive keeps
 // saying "long write in progress"), for looking at them. Not installed.
-//   show_writer page|form|form-test [seconds]
+//   show_writer page|cdtext|form|form-test [seconds]
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
     page.findChild<QLineEdit*>("CDTextAlbumArtist")->setText("Vexcord Demo");
     page.findChild<QCheckBox*>("WriteCDText")->setChecked(true);
 
+    if (what == "cdtext")
+        page.findChild<QTabWidget*>("PageControl3")->setCurrentIndex(1);
     if (what.startsWith("form")) {
         auto* timer = new QTimer(&page);
         QObject::connect(timer, &QTimer::timeout, &page, [&page, &what, timer] {

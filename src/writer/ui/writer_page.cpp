@@ -253,7 +253,7 @@ QWidget* WriterPage::buildCreateTab() {
     g->addWidget(recorder_, 0, 1, 1, 3);
     g->addWidget(speedLabel, 1, 0);
     g->addWidget(speed_, 1, 1);
-    testMode_ = new QCheckBox(QStringLiteral("&Test mode"), tab);
+    testMode_ = new QCheckBox(QStringLiteral("T&est mode"), tab);
     testMode_->setObjectName(QStringLiteral("CDW_CheckBox1"));
     writeCdText_ = new QCheckBox(QStringLiteral("Write CD-Te&xt"), tab);
     writeCdText_->setObjectName(QStringLiteral("WriteCDText"));
@@ -307,11 +307,11 @@ QWidget* WriterPage::buildCdTextTab() {
         l->setBuddy(buddy);
         return l;
     };
-    g->addWidget(label("Album &Artist", albumArtist_), 0, 0);
+    g->addWidget(label("Al&bum Artist", albumArtist_), 0, 0);
     g->addWidget(albumArtist_, 0, 1);
     g->addWidget(label("Album T&itle", albumTitle_), 0, 2);
     g->addWidget(albumTitle_, 0, 3);
-    g->addWidget(label("Artis&t", artist_), 1, 0);
+    g->addWidget(label("A&rtist", artist_), 1, 0);
     g->addWidget(artist_, 1, 1);
     g->addWidget(label("Track Tit&le", title_), 1, 2);
     g->addWidget(title_, 1, 3);

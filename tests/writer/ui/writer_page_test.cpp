@@ -2,15 +2,18 @@
 // refusals of the record command, adding files with their messages, the used and free
 // times, the CD-Text edits and the disc watch's states.
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include "writer/ui/task_list_view.h"
@@ -273,6 +276,35 @@ TEST_F(WriterPageTest, CdTextEditsFollowTheSelectedRowAndEnterWalksTheList) {
     EXPECT_EQ(list()->topLevelItemCount(), 0);
     EXPECT_TRUE(title->text().isEmpty());
     EXPECT_TRUE(artist->text().isEmpty());
+}
+
+TEST_F(WriterPageTest, AcceleratorsAreUniqueOnEachTab) {
+    listRecorders({"media=cdr"});
+    openPage(false);
+    QMenuBar bar;
+    QStringList menuKeys;
+    for (QMenu* m : page->AddMenus(&bar))
+        menuKeys << m->title().mid(m->title().indexOf('&') + 1, 1).toLower();
+    auto* tabs = page->findChild<QTabWidget*>("PageControl3");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        QStringList keys = menuKeys;
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            if (!w->isVisible())
+                continue;
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(w))
+                text = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                text = b->text();
+            const qsizetype amp = text.indexOf('&');
+            if (amp >= 0 && amp + 1 < text.size())
+                keys << text.mid(amp + 1, 1).toLower();
+        }
+        QStringList unique = keys;
+        unique.removeDuplicates();
+        EXPECT_EQ(keys.size(), unique.size()) << tab << ": " << keys.join(' ').toStdString();
+    }
 }
 
 TEST_F(WriterPageTest, StoredValuesComeBack) {
