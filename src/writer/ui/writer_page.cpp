@@ -388,7 +388,15 @@ void WriterPage::PageActivated() {
         if (ctx_.recorders.Count() > 0)
             recorderChanged(recorder_->currentIndex());
     }
-    if (!form_)
+    if (!form_ && !suspended_)
+        timer_->start();
+}
+
+void WriterPage::SuspendWatch(bool suspended) {
+    suspended_ = suspended;
+    if (suspended)
+        timer_->stop();
+    else if (active_ && !form_)
         timer_->start();
 }
 
@@ -483,7 +491,7 @@ void WriterPage::dropEvent(QDropEvent* event) {
 // The disc watch.
 
 void WriterPage::watchTick() {
-    if (probeBusy_ || ctx_.recorders.Count() == 0 || form_)
+    if (probeBusy_ || ctx_.recorders.Count() == 0 || form_ || suspended_)
         return;
     probeBusy_ = true;
     QMetaObject::invokeMethod(watch_, "Tick", Qt::QueuedConnection,
@@ -519,6 +527,7 @@ void WriterPage::watchDone(const DiscWatchReport& r) {
             setRecordEnabled(false);
         }
     }
+    emit probeFinished();
     if (startWhenIdle_) {
         startWhenIdle_ = false;
         startRecording();
@@ -528,7 +537,7 @@ void WriterPage::watchDone(const DiscWatchReport& r) {
 void WriterPage::recorderChanged(int) {
     if (CDevice* d = CurrentRecorder())
         updateTestMode(d->CanTestWrite());
-    if (timer_->isActive())
+    if (timer_->isActive() && !suspended_)
         watchTick();
 }
 
@@ -604,7 +613,7 @@ void WriterPage::startRecording() {
     connect(form, &TWriterForm::closed, this, [this] {
         form_ = nullptr;
         setRecordEnabled(discRecordable_);
-        if (active_)
+        if (active_ && !suspended_)
             timer_->start();
     });
     form->show();

@@ -67,6 +67,9 @@ public:
     int CurrentRecorderIndex() const;
     // After erasing: the next tick probes the disc again.
     void ResetDiscState();
+    // Keeps the disc watch off the recorder while another dialog uses it (erasing); a probe
+    // already running still ends with probeFinished.
+    void SuspendWatch(bool suspended);
 
     // Adds files and folders as a drop does; messages for the files refused.
     void AddPaths(const QStringList& paths);
@@ -95,6 +98,8 @@ signals:
     void aboutWanted();
     // A recording started or ended (the window's page tabs follow).
     void recordingChanged(bool recording);
+    // A probe of the disc watch has ended: the recorder is free.
+    void probeFinished();
 
 protected:
     // Files dropped anywhere on the page are added as on the list.
@@ -144,6 +149,7 @@ private:
     bool startWhenIdle_ = false; // the record command waits for a running probe
     bool visited_ = false;
     bool active_ = false;
+    bool suspended_ = false;
     bool filling_ = false;
     QThread watchThread_;
     DiscWatchWorker* watch_ = nullptr; // lives on watchThread_

@@ -214,6 +214,15 @@ TEST_F(WriterPageTest, TheDiscWatchSaysNoDiscAndRefusesToRecord) {
     EXPECT_FALSE(page->WatchRunning());
     page->PageActivated();
     EXPECT_TRUE(page->WatchRunning());
+    // Suspended for another dialog: no tick until it is given back.
+    page->SuspendWatch(true);
+    ASSERT_TRUE(WaitUntil([&] { return !page->ProbeBusy(); }));
+    EXPECT_FALSE(page->WatchRunning());
+    page->PageDeactivated();
+    page->PageActivated();
+    EXPECT_FALSE(page->WatchRunning());
+    page->SuspendWatch(false);
+    EXPECT_TRUE(page->WatchRunning());
 }
 
 TEST_F(WriterPageTest, SpeedsAreListedFastestFirstWithTheirRates) {
