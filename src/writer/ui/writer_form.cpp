@@ -1,0 +1,301 @@
+#include "writer/ui/writer_form.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "cd/c_device.h"
+#include "cd/cdr.h"
+#include "writer/recorder_read_back.h"
+
+namespace vx {
+namespace {
+
+QProgressBar* gauge(QWidget* parent) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setTextVisible(true);
+    bar->setAlignment(Qt::AlignCenter);
+    return bar;
+}
+
+QString styleSheetOf(StatusStyle style) {
+    switch (style) {
+    case StatusStyle::Error:
+        return QStringLiteral("QLabel { color: #c00000; font-weight: bold; }");
+    case StatusStyle::Success:
+        return QStringLiteral("QLabel { color: #008000; font-weight: bold; }");
+    case StatusStyle::Plain:
+        break;
+    }
+    return {};
+}
+
+QString verdictLine(const TrackVerdict& v) {
+    return QStringLiteral("Track %1: %2").arg(v.track, 2, 10, QLatin1Char('0')).arg(v.text);
+}
+
+} // namespace
+
+TWriterForm::TWriterForm(QWidget* owner, bool testMode, int speedKBps)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      testMode_(testMode), view_(testMode, speedKBps) {
+    setObjectName(QStringLiteral("TWriterForm"));
+    setWindowTitle(QStringLiteral("Writing CD..."));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 6, 4, 0);
+    layout->setSpacing(4);
+
+    phase_ = new QLabel(QStringLiteral("Initializing"), this);
+    phase_->setObjectName(QStringLiteral("Label4"));
+    phase_->setTextFormat(Qt::PlainText);
+    layout->addWidget(phase_);
+    trackBar_ = gauge(this);
+    trackBar_->setObjectName(QStringLiteral("CGauge1"));
+    layout->addWidget(trackBar_);
+    totalLabel_ = new QLabel(QStringLiteral("Total Progress"), this);
+    totalLabel_->setObjectName(QStringLiteral("Label2"));
+    layout->addWidget(totalLabel_);
+    totalBar_ = gauge(this);
+    totalBar_->setObjectName(QStringLiteral("CGauge2"));
+    layout->addWidget(totalBar_);
+
+    verifyList_ = new QListWidget(this);
+    verifyList_->setObjectName(QStringLiteral("VerifyList"));
+    verifyList_->setAccessibleName(QStringLiteral("Read-back results"));
+    verifyList_->setMinimumHeight(90);
+    verifyList_->hide();
+    layout->addWidget(verifyList_);
+
+    // The button centred; the mark centred in the room right of it.
+    auto* row = new QGridLayout;
+    button_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    button_->setObjectName(QStringLiteral("BitBtn1"));
+    button_->setDefault(true);
+    button_->setMinimumWidth(90);
+    testMark_ = new QLabel(QStringLiteral("TEST MODE"), this);
+    testMark_->setObjectName(QStringLiteral("Label1"));
+    testMark_->setStyleSheet(QStringLiteral("QLabel { color: #e00000; font-weight: bold; }"));
+    testMark_->setAlignment(Qt::AlignCenter);
+    QSizePolicy keep = testMark_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    testMark_->setSizePolicy(keep);
+    testMark_->setVisible(testMode);
+    row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 0);
+    row->addWidget(button_, 0, 1);
+    row->addWidget(testMark_, 0, 2);
+    row->setColumnStretch(0, 1);
+    row->setColumnStretch(2, 1);
+    layout->addLayout(row);
+
+    status_ = new QLabel(QStringLiteral("Initializing..."), this);
+    status_->setObjectName(QStringLiteral("StatusBar1"));
+    status_->setTextFormat(Qt::PlainText);
+    status_->setFrameShape(QFrame::StyledPanel);
+    status_->setFrameShadow(QFrame::Sunken);
+    status_->setContentsMargins(3, 1, 3, 1);
+    layout->addWidget(status_);
+
+    connect(button_, &QPushButton::clicked, this, &TWriterForm::buttonClicked);
+    timer_ = new QTimer(this);
+    timer_->setInterval(kRecordingTickMs);
+    connect(timer_, &QTimer::timeout, this, &TWriterForm::tick);
+
+    confirmCancel = [this] {
+        return QMessageBox::question(
+                   this, QStringLiteral("Cancel?"), QString::fromLatin1(kCancelQuestion),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    setMinimumWidth(374);
+    resize(374, sizeHint().height());
+}
+
+TWriterForm::~TWriterForm() {
+    timer_->stop();
+    if (job_) {
+        if (!ended_)
+            job_->Cancel();
+        job_->Wait();
+    }
+    if (readBackThread_.joinable())
+        readBackThread_.join();
+}
+
+void TWriterForm::Start(RecordingRequest request, std::unique_ptr<RecordingDevice> device,
+                        CDevice* readBack) {
+    if (started_ || !device)
+        return;
+    started_ = true;
+    device_ = std::move(device);
+    request.device = device_.get();
+    tasks_ = request.tasks;
+    readBack_ = testMode_ ? nullptr : readBack;
+    if (readBack_) {
+        // The disc stays in until it has been read back.
+        ejectAfterReadBack_ = request.eject;
+        request.eject = false;
+    }
+    job_ = std::make_unique<RecordingJob>(std::move(request), *this);
+    timer_->start();
+    job_->Start();
+}
+
+QString TWriterForm::PhaseText() const {
+    return phase_->text();
+}
+
+QString TWriterForm::StatusText() const {
+    return status_->text();
+}
+
+QStringList TWriterForm::VerifyLines() const {
+    QStringList lines;
+    for (int i = 0; i < verifyList_->count(); ++i)
+        lines << verifyList_->item(i)->text();
+    return lines;
+}
+
+void TWriterForm::post(std::function<void()> change) {
+    QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
+}
+
+void TWriterForm::showStatus(const QString& text, StatusStyle style) {
+    statusStyle_ = style;
+    status_->setText(text);
+    status_->setStyleSheet(styleSheetOf(style));
+}
+
+void TWriterForm::StatusLine(const QString& text, StatusStyle style) {
+    post([this, text, style] { showStatus(text, style); });
+}
+
+void TWriterForm::RingAttached(TBuffer& ring) {
+    TBuffer* attached = &ring;
+    post([this, attached] { ring_ = attached; });
+}
+
+void TWriterForm::JobEnded(bool succeeded) {
+    post([this, succeeded] { jobThreadEnded(succeeded); });
+}
+
+void TWriterForm::tick() {
+    if (!ring_)
+        return;
+    const RecordingView v =
+        view_.Tick(ring_->GetProgress(), ring_->Failed(), ring_->CancelRequested());
+    phase_->setText(v.ended && !v.endText.isEmpty() ? v.endText : v.phaseText);
+    trackBar_->setValue(v.trackPercent);
+    totalBar_->setValue(v.totalPercent);
+    if (testMode_)
+        testMark_->setVisible(v.ended || v.testMarkVisible);
+    if (v.ended)
+        timer_->stop();
+}
+
+void TWriterForm::jobThreadEnded(bool succeeded) {
+    // JobEnded is the job thread's last call: it is gone right after.
+    job_->Wait();
+    succeeded_ = succeeded;
+    tick(); // the final word without waiting for the next tick
+    if (succeeded && readBack_ && !job_->CancelRequested()) {
+        startReadBack(*readBack_, ejectAfterReadBack_);
+        return;
+    }
+    finish();
+}
+
+void TWriterForm::startReadBack(CDevice& recorder, bool eject) {
+    verifyList_->show();
+    verifyList_->addItem(QStringLiteral("Reading the disc back..."));
+    adjustSize();
+    readBackThread_ = std::thread([this, &recorder, eject] {
+        QString why;
+        std::unique_ptr<CDR> reader = OpenReadBackReader(recorder, &why);
+        std::vector<TrackVerdict> verdicts;
+        if (reader)
+            verdicts = VerifyRecording(*reader, tasks_, [this](const TrackVerdict& v) {
+                post([this, v] { verifyList_->addItem(verdictLine(v)); });
+            });
+        else
+            post([this, why] { verifyList_->addItem(why); });
+        reader.reset();
+        if (eject)
+            recorder.Eject();
+        post([this, verdicts] {
+            verdicts_ = verdicts;
+            readBackEnded();
+        });
+    });
+}
+
+void TWriterForm::readBackEnded() {
+    if (readBackThread_.joinable())
+        readBackThread_.join();
+    bool all = !verdicts_.empty();
+    for (const TrackVerdict& v : verdicts_)
+        all = all && v.verified;
+    verifyList_->addItem(all ? QStringLiteral("Every track reads back as its file.")
+                             : QStringLiteral("The disc does not read back as its files."));
+    verifyList_->scrollToBottom();
+    if (!all)
+        succeeded_ = false;
+    finish();
+}
+
+void TWriterForm::finish() {
+    ended_ = true;
+    button_->setText(QStringLiteral("&Close"));
+    button_->setEnabled(true);
+    emit jobEnded(succeeded_);
+}
+
+void TWriterForm::buttonClicked() {
+    if (ended_) {
+        close();
+        return;
+    }
+    if (cancelAsked_ || !started_)
+        return;
+    if (confirmCancel && confirmCancel()) {
+        if (ended_) { // the job ended while the question was open
+            close();
+            return;
+        }
+        cancelAsked_ = true;
+        job_->Cancel();
+        // Nothing to press until the job has ended.
+        button_->setEnabled(false);
+    }
+}
+
+void TWriterForm::reject() {
+    // Esc closes only a dialog whose job has ended.
+    if (ended_ || !started_)
+        close();
+}
+
+void TWriterForm::closeEvent(QCloseEvent* event) {
+    if (started_ && !ended_) {
+        event->ignore();
+        // The window's close button asks as the Cancel button does.
+        buttonClicked();
+        return;
+    }
+    timer_->stop();
+    job_.reset();
+    ring_ = nullptr;
+    event->accept();
+    emit closed();
+    deleteLater();
+}
+
+} // namespace vx

@@ -1,0 +1,120 @@
+// Shows the writer page with sample tracks on a virtual recorder in a temporary folder, and
+// optionally its recording dialog in the middle of a recording (the virtual drive keeps
+// saying "long write in progress"), for looking at them. Not installed.
+//   show_writer page|cdtext|form|form-test [seconds]
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstdio>
+
+#include "app/settings.h"
+#include "cd/device_table.h"
+#include "writer/ui/writer_form.h"
+#include "writer/ui/writer_page.h"
+
+namespace {
+
+void writeTone(const QString& path, double seconds, double hz) {
+    const uint32_t frames = uint32_t(seconds * 44100);
+    QByteArray data(int(frames * 4), '\0');
+    auto* s = reinterpret_cast<int16_t*>(data.data());
+    for (uint32_t i = 0; i < frames; ++i)
+        s[2 * i] = s[2 * i + 1] = int16_t(8000 * std::sin(2 * M_PI * hz * i / 44100.0));
+    QByteArray h("RIFF");
+    auto u32 = [&h](uint32_t v) { h.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&h](uint16_t v) { h.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(36 + uint32_t(data.size()));
+    h.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(2);
+    u32(44100);
+    u32(176400);
+    u16(4);
+    u16(16);
+    h.append("data");
+    u32(uint32_t(data.size()));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(h + data);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("page");
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 60;
+    QTemporaryDir dir;
+    const QString base = dir.path() + QLatin1Char('/');
+    vx::TSettings settings(base + "Vexcord 6.conf");
+    QFile list(base + "recorders.txt");
+    if (list.open(QIODevice::WriteOnly))
+        list.write(("virtual:" + base + "disc?media=cdrw&minutes=80&not-ready=1000\n").toUtf8());
+    list.close();
+    vx::DeviceTable table;
+    vx::DeviceSources sources;
+    sources.devFolder = (base + "nodev/").toStdString();
+    sources.recorderList = (base + "recorders.txt").toStdString();
+    vx::DetectDevices(table, {}, sources);
+
+    const char* titles[] = {"Morning Arpeggios", "Quiet Caf\u00e9", "Full Scale", "Slow Fade"};
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = base + QStringLiteral("%1 track.wav").arg(i + 1, 2, 10, QChar('0'));
+        writeTone(path, 6 + 3 * i, 220.0 * (i + 1));
+        files << path;
+    }
+
+    vx::WriterPage page({settings, table});
+    page.setWindowTitle(QStringLiteral("Audio CD Creator"));
+    page.resize(1024, 738);
+    page.SetBrowserFolder(base);
+    page.show();
+    page.PageActivated();
+    page.AddPaths(files);
+    auto* tracks = page.findChild<QTreeWidget*>("CDW_Tracklist");
+    auto* title = page.findChild<QLineEdit*>("CDTextTitle");
+    for (int i = 0; i < 4; ++i) {
+        tracks->clearSelection();
+        tracks->setCurrentItem(tracks->topLevelItem(i));
+        title->setText(QString::fromUtf8(titles[i]));
+        emit title->textEdited(title->text());
+        auto* artist = page.findChild<QLineEdit*>("CDTextArtist");
+        artist->setText(QStringLiteral("Vexcord Demo"));
+        emit artist->textEdited(artist->text());
+    }
+    page.findChild<QLineEdit*>("CDTextAlbumTitle")->setText("Demo Disc");
+    page.findChild<QLineEdit*>("CDTextAlbumArtist")->setText("Vexcord Demo");
+    page.findChild<QCheckBox*>("WriteCDText")->setChecked(true);
+
+    if (what == "cdtext")
+        page.findChild<QTabWidget*>("PageControl3")->setCurrentIndex(1);
+    if (what.startsWith("form")) {
+        auto* timer = new QTimer(&page);
+        QObject::connect(timer, &QTimer::timeout, &page, [&page, &what, timer] {
+            if (page.StatusText(0) != QLatin1String("Blank disc"))
+                return;
+            timer->stop();
+            page.findChild<QCheckBox*>("CDW_CheckBox1")->setChecked(what == "form-test");
+            page.BeginRecording();
+        });
+        timer->start(100);
+    }
+    QTimer::singleShot(seconds * 1000, &app, [&page] {
+        if (vx::TWriterForm* f = page.WriterForm()) {
+            f->confirmCancel = [] { return true; };
+            f->Button()->click();
+        }
+        QTimer::singleShot(500, qApp, &QApplication::quit);
+    });
+    return app.exec();
+}
