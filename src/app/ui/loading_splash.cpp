@@ -32,14 +32,13 @@ void TLoadingVEXCORD::ShowNow() {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-void TLoadingVEXCORD::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void PaintVexcordPicture(QPainter& p, int side, const QString& line) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0x1b, 0x26, 0x3b));
+    p.fillRect(QRect(0, 0, side, side), QColor(0x1b, 0x26, 0x3b));
 
     // A disc: silver with a rainbow sheen, the clamping ring and the hole.
-    const QPointF centre(kSide / 2.0, kSide * 0.42);
-    const double r = kSide * 0.3;
+    const QPointF centre(side / 2.0, side * 0.42);
+    const double r = side * 0.3;
     QRadialGradient sheen(centre, r);
     sheen.setColorAt(0.0, QColor(0xf4, 0xf6, 0xf8));
     sheen.setColorAt(0.55, QColor(0xc9, 0xd6, 0xe8));
@@ -53,17 +52,22 @@ void TLoadingVEXCORD::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0x1b, 0x26, 0x3b));
     p.drawEllipse(centre, r * 0.1, r * 0.1);
 
-    QFont title = font();
+    QFont title = p.font();
     title.setPixelSize(40);
     title.setBold(true);
     p.setFont(title);
     p.setPen(Qt::white);
-    p.drawText(QRectF(0, kSide * 0.76, kSide, 50), Qt::AlignCenter, QStringLiteral("Vexcord 6"));
-    QFont line = font();
-    line.setPixelSize(15);
-    p.setFont(line);
+    p.drawText(QRectF(0, side * 0.76, side, 50), Qt::AlignCenter, QStringLiteral("Vexcord 6"));
+    QFont small = p.font();
+    small.setPixelSize(15);
+    p.setFont(small);
     p.setPen(QColor(0xb8, 0xc4, 0xd6));
-    p.drawText(QRectF(0, kSide * 0.87, kSide, 24), Qt::AlignCenter, QStringLiteral("Loading..."));
+    p.drawText(QRectF(0, side * 0.87, side, 24), Qt::AlignCenter, line);
+}
+
+void TLoadingVEXCORD::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    PaintVexcordPicture(p, kSide, QStringLiteral("Loading..."));
 }
 
 } // namespace vx

@@ -3,7 +3,13 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace vx {
+
+// The program's picture (a disc and its name) on a square of `side` pixels, with one line
+// of text under the name.
+void PaintVexcordPicture(QPainter& p, int side, const QString& line);
 
 class TLoadingVEXCORD : public QWidget {
     Q_OBJECT

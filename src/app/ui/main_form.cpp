@@ -14,14 +14,18 @@
 #include <QTabWidget>
 
 #include "app/settings.h"
+#include "app/ui/about_form.h"
 #include "app/ui/loading_splash.h"
 #include "app/ui/settings_form.h"
-#include "metadata/ui/cd_database_editor.h"
 #include "cd/cdr.h"
+#include "cd/device_table.h"
 #include "encode/ui/wma_notice.h"
+#include "metadata/ui/cd_database_editor.h"
 #include "platform/folders.h"
 #include "playback/ui/player_toolbar.h"
 #include "rip/ui/ripper_page.h"
+#include "writer/ui/writer_page.h"
+#include "writer/ui/writer_tools.h"
 
 namespace vx {
 
@@ -43,11 +47,14 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
 
     ripper_ = new RipperPage({settings_, encoders_, &codecs_, drives, &sound_}, pages_);
     pages_->addTab(ripper_, QStringLiteral("Audio CD Ripper"));
-    for (const char* caption : {"Audio File Format Converter", "Audio CD Creator"}) {
+    {
         auto* page = new QWidget(pages_);
-        page->setObjectName(QString::fromLatin1(caption));
-        pages_->addTab(page, QString::fromLatin1(caption));
+        page->setObjectName(QStringLiteral("Audio File Format Converter"));
+        pages_->addTab(page, page->objectName());
     }
+    DetectDevices();
+    writer_ = new WriterPage({settings_, Devices()}, pages_);
+    pages_->addTab(writer_, QStringLiteral("Audio CD Creator"));
     setCentralWidget(pages_);
 
     player_ = new PlayerToolbar(
@@ -70,9 +77,10 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     };
     ripper_->stopRange = [this] { player_->StopPlayback(); };
 
+    // The ripper page's menus; the other pages bring their own, File among them.
+    const qsizetype ripperMenusFrom = menuBar()->actions().size();
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    const qsizetype ripperMenusFrom = menuBar()->actions().size();
     ripper_->AddMenus(menuBar());
     QMenu* options = menuBar()->addMenu(QStringLiteral("&Tools"));
     options->addAction(QStringLiteral("CD &Database Editor"), this, [this] {
@@ -92,7 +100,21 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
         ShowSettings(TSettingsForm::Freedb, true, prompt);
     };
     player_->AddMenu(menuBar()->addMenu(QStringLiteral("CD-&Player Controls")));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("Home&page"), this, [this] { OpenProgramManual(this); });
+    help->addAction(QStringLiteral("&About..."), this, [this] { TAboutForm(this).exec(); });
     pageMenus_[kRipperPage] = menuBar()->actions().mid(ripperMenusFrom);
+    for (QMenu* menu : writer_->AddMenus(menuBar()))
+        pageMenus_[kWriterPage] << menu->menuAction();
+    connect(writer_, &WriterPage::discInformationWanted, this,
+            [this] { ShowDiscInformation(*writer_); });
+    connect(writer_, &WriterPage::driveInformationWanted, this,
+            [this] { ShowDriveInformation(*writer_); });
+    connect(writer_, &WriterPage::eraseWanted, this, [this] { EraseRecorderDisc(*writer_); });
+    connect(writer_, &WriterPage::exitWanted, this, &QWidget::close);
+    connect(writer_, &WriterPage::helpWanted, this, [this] { OpenProgramManual(this); });
+    connect(writer_, &WriterPage::homepageWanted, this, [this] { OpenProgramManual(this); });
+    connect(writer_, &WriterPage::aboutWanted, this, [this] { TAboutForm(this).exec(); });
     connect(pages_, &QTabWidget::currentChanged, this, &TMainform::pageChanged);
 
     // A control's hint also goes to the status bar's last panel while the pointer is on it.
@@ -190,6 +212,11 @@ void TMainform::pageChanged(int page) {
     for (int p = 0; p < kPageCount; ++p)
         for (QAction* menu : pageMenus_[p])
             menu->setVisible(p == page);
+    // The writer's disc watch runs only while its page is shown.
+    if (page == kWriterPage)
+        writer_->PageActivated();
+    else
+        writer_->PageDeactivated();
 }
 
 void TMainform::firstActivation() {
@@ -197,13 +224,17 @@ void TMainform::firstActivation() {
     ripper_->StartPolling();
     if (!encoders_.IsWmaAvailable() && !settings_.Read(codes::HideWmaNotice))
         TWmaNotice(settings_, this).exec();
-    if (readers_.empty())
+    if (readers_.empty() && Devices().Count() == 0)
         QMessageBox::warning(this, QStringLiteral("No Devices Found"),
                              QStringLiteral("No CD-readers detected! (see the README's \"CD drives "
                                             "and disc images\" for troubleshooting)"));
 }
 
 void TMainform::closeEvent(QCloseEvent* event) {
+    if (writer_->Recording()) {
+        event->ignore(); // a disc being recorded would be spoiled
+        return;
+    }
     if (ripper_->JobRunning()) {
         // A rip is under way: closing stops it cleanly, or not at all.
         const auto answer = QMessageBox::question(
@@ -220,6 +251,7 @@ void TMainform::closeEvent(QCloseEvent* event) {
     settings_.Write(codes::StartPage, pages_->currentIndex());
     saveWindowState();
     ripper_->SaveState();
+    writer_->SaveState();
     settings_.Sync();
     event->accept();
 }

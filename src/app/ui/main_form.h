@@ -18,6 +18,7 @@ class CDR;
 class PlayerToolbar;
 class RipperPage;
 class TSettings;
+class WriterPage;
 
 class TMainform : public QMainWindow {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
     QTabWidget* Pages() const { return pages_; }
     RipperPage* Ripper() const { return ripper_; }
     PlayerToolbar* Player() const { return player_; }
+    WriterPage* Writer() const { return writer_; }
     // The settings dialog on a page (-1: the one last shown), modal.
     void ShowSettings(int page, bool focusEmail = false, const QString& emailPrompt = {});
 
@@ -57,6 +59,7 @@ private:
     QTabWidget* pages_;
     RipperPage* ripper_ = nullptr;
     PlayerToolbar* player_ = nullptr;
+    WriterPage* writer_ = nullptr;
     bool activated_ = false;
     QList<QAction*> pageMenus_[kPageCount]; // the menu bar's entries of each page
 };

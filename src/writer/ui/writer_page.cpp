@@ -417,6 +417,10 @@ CDevice* WriterPage::CurrentRecorder() const {
     return ctx_.recorders.Get(CurrentRecorderIndex());
 }
 
+QString WriterPage::CurrentRecorderText() const {
+    return recorder_->currentText();
+}
+
 int WriterPage::CurrentRecorderIndex() const {
     return ctx_.recorders.Count() > 0 ? recorder_->currentIndex() : -1;
 }

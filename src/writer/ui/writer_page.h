@@ -65,6 +65,8 @@ public:
     // The recorder chosen in the list (null without recorders), and its index.
     CDevice* CurrentRecorder() const;
     int CurrentRecorderIndex() const;
+    // Its line in the recorder list ("%u: (%s) - %s"), which the dialogs take as caption.
+    QString CurrentRecorderText() const;
     // After erasing: the next tick probes the disc again.
     void ResetDiscState();
     // Keeps the disc watch off the recorder while another dialog uses it (erasing); a probe

@@ -238,7 +238,7 @@ TEST(MainForm, AcceleratorsOfTheRipperPageAreUnique) {
     };
     QMap<QChar, QStringList> owners;
     for (QAction* menu : form.menuBar()->actions())
-        if (const QChar c = accelerator(menu->text()); !c.isNull())
+        if (const QChar c = accelerator(menu->text()); menu->isVisible() && !c.isNull())
             owners[c] << menu->text();
     for (QLabel* label : form.Ripper()->findChildren<QLabel*>())
         if (label->buddy() && label->isVisibleTo(&form))
