@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/settings.h"
 #include "convert/ui/converter_file_list.h"
@@ -38,29 +40,21 @@ namespace {
 constexpr const char* kHelpUrl = "https://vexcord.org/help/converter";
 constexpr const char* kHomeUrl = "https://vexcord.org/";
 
-// Open-dialog filters are written "Text|*.EXT;*.EXT"; Qt wants "Text (*.ext *.EXT)".
+// Open-dialog filters are written "Name (*.ext)|*.EXT"; Qt wants "Name (*.ext)" with
+// spaces between the masks, and matches them in any case.
 QString qtFilter(const QString& filter) {
     const int bar = filter.indexOf(QLatin1Char('|'));
     if (bar < 0)
         return filter;
-    QStringList masks = filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const QStringList upper = masks;
-    for (const QString& m : upper)
-        masks << m.toLower();
-    return filter.left(bar) + QStringLiteral(" [") + masks.join(QLatin1Char(' ')) +
-           QStringLiteral("] (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+    QString name = filter.left(bar);
+    if (const int paren = name.indexOf(QStringLiteral(" (")); paren > 0)
+        name.truncate(paren);
+    const QStringList masks =
+        filter.mid(bar + 1).toLower().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return name + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 } // namespace
-
-ConverterPage::ConverterPage(ConverterPageContext context, QWidget* parent)
-    : QWidget(parent), ctx_(std::move(context)), format_(ctx_.encoders),
-      run_(std::make_unique<ConversionRun>()) {
-    setObjectName(QStringLiteral("TabSheet2"));
-    setAcceptDrops(true);
-    buildControls();
-    restoreState();
-}
 
 void ConverterPage::buildControls() {
     auto* layout = new QVBoxLayout(this);
@@ -227,6 +221,12 @@ QWidget* ConverterPage::buildOutputTab() {
             this, QString::fromLatin1(kBrowseOutputTitle), folder_->text());
         if (!folder.isEmpty())
             folder_->setText(QDir::toNativeSeparators(folder));
+    });
+    connect(priority_, &QSlider::valueChanged, this, [this](int position) {
+        // Idle, normal, high: the workers' niceness.
+        static constexpr int kNice[] = {19, 0, -10};
+        if (position >= 0 && position <= 2 && !run_->SetNice(kNice[position]))
+            outputBar_->showMessage(QString::fromLatin1(kPriorityRefusedText), 5000);
     });
     connect(start_, &QPushButton::clicked, this, &ConverterPage::Start);
     connect(cancel_, &QPushButton::clicked, this, &ConverterPage::Cancel);

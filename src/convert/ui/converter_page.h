@@ -48,6 +48,8 @@ struct ConverterPageContext {
 inline constexpr const char* kConverterPageCaption = "Audio File Format Converter";
 inline constexpr const char* kAddFilesTitle = "Add audio file(s)";
 inline constexpr const char* kBrowseOutputTitle = "Browse for an output folder";
+inline constexpr const char* kPriorityRefusedText =
+    "The system refused the priority change: raising a priority needs administrator rights.";
 // The window asks this before it closes during a run.
 inline constexpr const char* kStopConversionQuestion =
     "A conversion is running. Stop it and close? Files not finished are not kept.";

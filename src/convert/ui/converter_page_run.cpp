@@ -56,6 +56,15 @@ private:
     ConverterPage* page_;
 };
 
+ConverterPage::ConverterPage(ConverterPageContext context, QWidget* parent)
+    : QWidget(parent), ctx_(std::move(context)), format_(ctx_.encoders),
+      bridge_(std::make_unique<RunBridge>(this)), run_(std::make_unique<ConversionRun>()) {
+    setObjectName(QStringLiteral("TabSheet2"));
+    setAcceptDrops(true);
+    buildControls();
+    restoreState();
+}
+
 ConverterPage::~ConverterPage() {
     // The workers end before the page they report to.
     if (run_)
@@ -75,8 +84,6 @@ void ConverterPage::Start() {
         if (box.exec() != QMessageBox::Yes)
             return;
     }
-    if (!bridge_)
-        bridge_ = std::make_unique<RunBridge>(this);
     const ConverterOptions options = optionsFromControls();
     ConversionSetup setup;
     setup.host = &ctx_.encoders;

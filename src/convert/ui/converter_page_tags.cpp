@@ -38,16 +38,6 @@ constexpr TagControl kTagControls[kTagFieldCount] = {
 // Tag texts are short; a pasted book is cut here.
 constexpr int kMaxTagChars = 1024;
 
-QString textOf(QWidget* w) {
-    if (auto* e = qobject_cast<QLineEdit*>(w))
-        return e->text();
-    if (auto* c = qobject_cast<QComboBox*>(w))
-        return c->currentText();
-    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-        return m->toPlainText();
-    return {};
-}
-
 void setTextOf(QWidget* w, const QString& text) {
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +43,23 @@ namespace {
 using test::Tone;
 using test::WaitUntil;
 using test::WriteWav;
+
+// Threads of this process at the given niceness (from /proc).
+int threadsAtNice(int nice) {
+    int count = 0;
+    for (const QString& tid :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + tid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // After the name in parentheses: state is field 3, niceness field 19.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16 && fields[16].toInt() == nice)
+            ++count;
+    }
+    return count;
+}
 
 class SoundRecorder : public CompletionSound {
 public:
@@ -347,6 +365,12 @@ TEST_F(ConverterPageTest, CancelStopsTheWorkersAndLeavesNoPartialOutput) {
         // Well into the files: outputs are being written.
         ASSERT_TRUE(WaitUntil([&] { return page->Progress() >= 2; }, 60000));
         ASSERT_FALSE(filesBelow(out).isEmpty());
+        if (byButton) {
+            // "Idle": the workers give way to everything else.
+            const int before = threadsAtNice(19);
+            child<QSlider>(*page, "FC_TrackBar1")->setValue(0);
+            EXPECT_GE(threadsAtNice(19) - before, 2);
+        }
         if (byButton)
             child<QPushButton>(*page, "FC_BitBtn4")->click();
         else
