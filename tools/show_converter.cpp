@@ -1,6 +1,6 @@
 // Shows the converter page alone in a window with its menus, for looking at it: sample
 // files listed, or ("run") a conversion going with several files at once. Not installed.
-//   show_converter [run]
+//   show_converter [run|empty] [tab number]
 
 #include <QApplication>
 #include <QDir>
@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTimer>
 #include <cmath>
 #include <cstdint>
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
                            "CD 2/01 Second Wind.wav",  "CD 2/02 Last Light.wav"};
     int n = 0;
     for (const char* name : names)
-        writeTone(base + "Album/" + QString::fromUtf8(name), run ? 120 : 1, 220 + 55 * n++);
+        writeTone(base + "Album/" + QString::fromUtf8(name), run ? 300 : 1, 220 + 55 * n++);
 
     vx::TSettings settings(base + "Vexcord 6.conf");
     vx::EncoderHost encoders;
@@ -72,8 +73,12 @@ int main(int argc, char** argv) {
     page->AddMenus(window.menuBar());
     window.setCentralWidget(page);
     window.resize(1024, 738);
-    page->AddDroppedPaths({base + "Album"});
+    if (QString::fromLocal8Bit(argc > 1 ? argv[1] : "") != QLatin1String("empty"))
+        page->AddDroppedPaths({base + "Album"});
     page->SetWorkerCount(3);
+    if (argc > 2)
+        if (auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("FC_PageControl")))
+            tabs->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
     window.show();
     if (run)
         QTimer::singleShot(300, page, &vx::ConverterPage::Start);

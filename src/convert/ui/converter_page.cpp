@@ -114,6 +114,7 @@ void ConverterPage::buildControls() {
          {std::pair{outputBar_, outputText_}, std::pair{inputBar_, inputText_}}) {
         bar->setSizeGripEnabled(false);
         text->setMinimumWidth(1);
+        text->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         bar->addWidget(text, 1);
         layout->addWidget(bar);
     }

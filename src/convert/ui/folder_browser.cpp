@@ -84,7 +84,11 @@ FolderBrowser::FolderBrowser(bool wmaAvailable, QWidget* parent)
     listAction->setChecked(true);
     viewButton_->setMenu(popup);
     bar->addWidget(viewButton_);
-    bar->addSpacing(6);
+    // The filter buttons have a row of their own: with the folder box they do not fit a
+    // narrow window.
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setSpacing(0);
+    layout->addLayout(filterRow);
 
     filters_ = new QButtonGroup(this);
     filters_->setExclusive(true);
@@ -100,11 +104,13 @@ FolderBrowser::FolderBrowser(bool wmaAvailable, QWidget* parent)
         b->setAutoRaise(true);
         b->setChecked(caption == QLatin1String("all"));
         filters_->addButton(b);
-        bar->addWidget(b);
+        filterRow->addWidget(b);
         connect(b, &QToolButton::clicked, this, [this, caption] {
             setFilter(caption == QLatin1String("all") ? QString() : caption.mid(1));
         });
     }
+
+    filterRow->addStretch(1);
 
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
@@ -118,7 +124,6 @@ FolderBrowser::FolderBrowser(bool wmaAvailable, QWidget* parent)
     list_->setFlow(QListView::TopToBottom);
     list_->setWrapping(true);
     list_->setResizeMode(QListView::Adjust);
-    list_->setUniformItemSizes(true);
     details_ = new QTreeView(views_);
     details_->setObjectName(QStringLiteral("FC_PTShellList1Details"));
     details_->setRootIsDecorated(false);

@@ -356,7 +356,9 @@ TEST_F(ConverterPageTest, CancelStopsTheWorkersAndLeavesNoPartialOutput) {
         sources << dir + QStringLiteral("long%1.wav").arg(i);
         WriteWav(sources.last(), Tone(90, 300 + 20 * i, 500, 15000));
     }
-    for (bool byButton : {true, false}) {
+    // The cancel button, the window's stop before it closes, and the page going away.
+    enum class Stop { Button, StopAndWait, Destroy };
+    for (Stop how : {Stop::Button, Stop::StopAndWait, Stop::Destroy}) {
         auto page = open();
         useOutputFolder(*page, "mp3");
         page->AddDroppedPaths(sources);
@@ -365,27 +367,31 @@ TEST_F(ConverterPageTest, CancelStopsTheWorkersAndLeavesNoPartialOutput) {
         // Well into the files: outputs are being written.
         ASSERT_TRUE(WaitUntil([&] { return page->Progress() >= 2; }, 60000));
         ASSERT_FALSE(filesBelow(out).isEmpty());
-        if (byButton) {
+        if (how == Stop::Button) {
             // "Idle": the workers give way to everything else.
             const int before = threadsAtNice(19);
             child<QSlider>(*page, "FC_TrackBar1")->setValue(0);
             EXPECT_GE(threadsAtNice(19) - before, 2);
-        }
-        if (byButton)
             child<QPushButton>(*page, "FC_BitBtn4")->click();
-        else
+        } else if (how == Stop::StopAndWait) {
             page->StopAndWait();
+        } else {
+            page.reset();
+            EXPECT_TRUE(filesBelow(out).isEmpty()) << filesBelow(out).join(' ').toStdString();
+            continue;
+        }
         EXPECT_FALSE(page->Running());
         EXPECT_TRUE(filesBelow(out).isEmpty()) << filesBelow(out).join(' ').toStdString();
         EXPECT_EQ(column(*page, 1), (QStringList{"Queued", "Queued", "Queued"}));
         EXPECT_TRUE(child<QPushButton>(*page, "FC_BitBtn3")->isVisible());
-        for (const QString& s : sources)
-            EXPECT_TRUE(QFile::exists(s));
+        EXPECT_EQ(page->StatusText(2), "");
         // Nothing arrives late from the ended workers.
         QTest::qWait(200);
         EXPECT_EQ(column(*page, 1), (QStringList{"Queued", "Queued", "Queued"}));
         EXPECT_TRUE(filesBelow(out).isEmpty());
     }
+    for (const QString& s : sources)
+        EXPECT_TRUE(QFile::exists(s));
 }
 
 TEST_F(ConverterPageTest, ASelectionShowsDifferingTagsGreyAndAnEditReachesEveryFile) {
@@ -432,6 +438,11 @@ TEST_F(ConverterPageTest, ASelectionShowsDifferingTagsGreyAndAnEditReachesEveryF
     EXPECT_EQ(box->text(), "'7x' is not a valid integer value");
     box->close();
     EXPECT_EQ(e[0].song.number, 7u);
+
+    // A pasted text longer than any tag is cut.
+    title->selectAll();
+    QTest::keyClicks(title, QString(1100, QLatin1Char('t')));
+    EXPECT_EQ(e[0].song.title.size(), 1024);
 
     // Nothing selected: the fields are emptied and off.
     l->clearSelection();
