@@ -337,7 +337,7 @@ QList<QMenu*> ConverterPage::AddMenus(QMenuBar* bar) {
     startAction_ = action->addAction(QStringLiteral("Start &Converter"));
     startAction_->setObjectName(QStringLiteral("FC_StartConverter"));
     startAction_->setShortcut(QKeySequence(Qt::Key_F8));
-    startAction_->setEnabled(start_->isEnabled() && !running_);
+    updateStartAction();
     connect(startAction_, &QAction::triggered, this, [this] {
         if (isVisible() && start_->isVisible() && start_->isEnabled())
             Start();
@@ -424,9 +424,24 @@ void ConverterPage::listChanged() {
         list_->NoteFilled();
     const bool can = model_.CanStart();
     start_->setEnabled(can);
-    if (startAction_)
-        startAction_->setEnabled(can && !running_);
+    updateStartAction();
     list_->viewport()->update();
+}
+
+void ConverterPage::updateStartAction() {
+    // Off while another page shows, so that its own F8 is the only one.
+    if (startAction_)
+        startAction_->setEnabled(model_.CanStart() && !running_ && !isHidden());
+}
+
+void ConverterPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateStartAction();
+}
+
+void ConverterPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateStartAction();
 }
 
 std::vector<int> ConverterPage::selectedRows() const {

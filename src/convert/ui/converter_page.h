@@ -93,6 +93,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     class RunBridge;
@@ -110,6 +112,7 @@ private:
     void updateOptionEnabling();
     ConverterOptions optionsFromControls() const;
     void setRunning(bool running);
+    void updateStartAction();
     std::vector<int> selectedRows() const;
     QTreeWidgetItem* itemOfKey(int key) const;
 

@@ -132,8 +132,7 @@ void ConverterPage::setRunning(bool running) {
     list_->SetEditable(!running);
     start_->setVisible(!running);
     cancel_->setVisible(running);
-    if (startAction_)
-        startAction_->setEnabled(!running && model_.CanStart());
+    updateStartAction();
     updateOptionEnabling();
     selectionChanged();
     emit runningChanged(running);

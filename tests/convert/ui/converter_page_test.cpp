@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -238,6 +240,42 @@ TEST_F(ConverterPageTest, StartAndRemoveFollowTheListAndOptionsTheirBoxes) {
                 EXPECT_EQ(child<QWidget>(*page, f)->isEnabled(), on) << c.box << " " << f;
         }
     }
+}
+
+TEST_F(ConverterPageTest, F8StartsOnlyWhileThePageShows) {
+    // The ripper page's F8 sits in the same window.
+    QMainWindow window;
+    auto* tabs = new QTabWidget(&window);
+    auto* other = new QWidget(tabs);
+    tabs->addTab(other, "Audio CD Ripper");
+    int otherF8 = 0;
+    QAction* copy = window.menuBar()->addMenu("D&isc")->addAction("&Copy");
+    copy->setShortcut(QKeySequence(Qt::Key_F8));
+    QObject::connect(copy, &QAction::triggered, [&] { ++otherF8; });
+    auto* page = new ConverterPage({*settings, encoders, nullptr, nullptr}, tabs);
+    tabs->addTab(page, "Audio File Format Converter");
+    page->AddMenus(window.menuBar());
+    page->SetWorkerCount(1);
+    window.setCentralWidget(tabs);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    WriteWav(dir + "a.wav", Tone(0.5, 440, 440, 1000));
+    page->AddDroppedPaths({dir + "a.wav"});
+    child<QComboBox>(*page, "FC_Driver")->setCurrentIndex(encoder("wav"));
+
+    copy->setEnabled(true);
+    QTest::keyClick(&window, Qt::Key_F8);
+    EXPECT_EQ(otherF8, 1);
+    EXPECT_FALSE(page->Running());
+
+    tabs->setCurrentWidget(page);
+    copy->setEnabled(false); // as the window does while the ripper's menus are away
+    QTest::keyClick(&window, Qt::Key_F8);
+    EXPECT_TRUE(page->Running());
+    EXPECT_EQ(otherF8, 1);
+    ASSERT_TRUE(WaitUntil([&] { return !page->Running(); }));
+    EXPECT_TRUE(QFile::exists(dir + "a (2).wav"));
 }
 
 TEST_F(ConverterPageTest, DroppedFoldersAddTheirAudioFilesWithRelativeCaptions) {
