@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/list_font.h"
 #include "app/settings.h"
 #include "convert/ui/converter_file_list.h"
 #include "convert/ui/folder_browser.h"
@@ -278,8 +279,31 @@ QWidget* ConverterPage::buildOptionsTab() {
     return tab;
 }
 
+void ConverterPage::applyListLook() {
+    const TSettings& s = ctx_.settings;
+    if (const auto spec = ReadListFont(s.Read(codes::ListFont))) {
+        QFont font(spec->family);
+        font.setPixelSize(spec->pixelHeight);
+        font.setBold(spec->bold);
+        font.setItalic(spec->italic);
+        list_->setFont(font);
+    }
+    // Stored colours, unless they are the theme's (so dark themes keep working).
+    QPalette palette = list_->palette();
+    if (const auto text = ListColourRgb(s.Read(codes::ListFontColour)))
+        palette.setColor(QPalette::Text, QColor::fromRgb(*text));
+    if (const auto base = ListColourRgb(s.Read(codes::ListBackground)))
+        palette.setColor(QPalette::Base, QColor::fromRgb(*base));
+    list_->setPalette(palette);
+    if (s.Read(codes::GridLines))
+        list_->setStyleSheet(
+            QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); "
+                           "border-right: 1px solid palette(midlight); }"));
+}
+
 void ConverterPage::restoreState() {
     const TSettings& s = ctx_.settings;
+    applyListLook();
     {
         const QSignalBlocker block(driver_);
         driver_->addItems(EncoderNames(ctx_.encoders));

@@ -103,6 +103,7 @@ private:
     QWidget* buildTagTab();
     QWidget* buildOptionsTab();
     void restoreState();
+    void applyListLook(); // font, colours and grid lines of the list (c13-c16)
     void fillList();
     void listChanged();
     void addFiles();

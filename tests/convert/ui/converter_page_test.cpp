@@ -544,6 +544,12 @@ TEST_F(ConverterPageTest, StoredValuesComeBackAndGoBack) {
     settings->Write(codes::ConverterEncoder, 100000);
     auto page = open();
     EXPECT_EQ(child<QComboBox>(*page, "FC_Driver")->currentIndex(), 0);
+    // Coming to the page shows the folder view as stored.
+    EXPECT_TRUE(child<QWidget>(*page, "FC_PTShellList1Details")->isVisible());
+    settings->Write(codes::ConverterListView, true);
+    page->PageActivated();
+    EXPECT_TRUE(child<QWidget>(*page, "FC_PTShellList1")->isVisible());
+    EXPECT_FALSE(child<QWidget>(*page, "FC_PTShellList1Details")->isVisible());
 }
 
 } // namespace
