@@ -298,6 +298,17 @@ TEST_F(ConverterPageTest, DroppedFoldersAddTheirAudioFilesWithRelativeCaptions) 
     EXPECT_EQ(column(*page, 0), (QStringList{"a.wav", "sub\\b.WAV", "single.wav"}));
     ASSERT_EQ(page->Model().Entries().size(), 3u);
     EXPECT_EQ(page->Model().Entries()[1].song.sourcePath, dir + "drop/sub/b.WAV");
+
+    // The folders below the dropped one are made again below the output folder.
+    auto again = open();
+    useOutputFolder(*again, "wav");
+    drop(again.get(), {dir + "drop"});
+    again->Start();
+    ASSERT_TRUE(WaitUntil([&] { return !again->Running(); }, 60000));
+    QStringList written = filesBelow(out);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{out + "/a.wav", out + "/sub/b.wav"}));
+    EXPECT_EQ(test::ReferenceDecode(out + "/sub/b.wav"), test::PcmBytes(Tone(0.2, 440, 440, 1000)));
 }
 
 TEST_F(ConverterPageTest, ADropIsConvertedByParallelWorkersBitExact) {
