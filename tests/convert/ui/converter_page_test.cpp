@@ -199,6 +199,12 @@ TEST_F(ConverterPageTest, StartAndRemoveFollowTheListAndOptionsTheirBoxes) {
     EXPECT_TRUE(startAction->isEnabled());
     EXPECT_FALSE(files->HintShown());
 
+    // An entry dragged onto another takes its place, its record with it.
+    files->moved(0, 1);
+    EXPECT_EQ(column(*page, 0), (QStringList{"b.wav", "a.wav"}));
+    EXPECT_EQ(page->Model().Entries()[1].song.sourcePath, dir + "a.wav");
+    files->moved(1, 0);
+
     // "Clear list" with nothing selected keeps the list.
     QAction* clear = nullptr;
     for (QAction* a : files->actions())
