@@ -405,6 +405,23 @@ TEST_F(ConverterPageTest, DeleteSourceAsksFirstAndNoKeepsEverything) {
     EXPECT_EQ(test::ReferenceDecode(dir + "song.wav"), test::PcmBytes(pcm));
 }
 
+TEST_F(ConverterPageTest, WithoutAnEncoderTheStartSaysSoAndStaysIdle) {
+    EncoderHost none; // no plug-in loaded
+    WriteWav(dir + "a.wav", Tone(0.2, 440, 440, 1000));
+    ConverterPage page({*settings, none, nullptr, nullptr});
+    page.show();
+    page.AddDroppedPaths({dir + "a.wav"});
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        page.Start();
+        EXPECT_EQ(ok.text, "Failed to load ACD interface");
+    }
+    EXPECT_FALSE(page.Running());
+    EXPECT_EQ(column(page, 1), QStringList{""});
+    EXPECT_TRUE(child<QPushButton>(page, "FC_BitBtn3")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(page, "FC_BitBtn1")->isEnabled());
+}
+
 TEST_F(ConverterPageTest, CancelStopsTheWorkersAndLeavesNoPartialOutput) {
     QStringList sources;
     for (int i = 0; i < 3; ++i) {
