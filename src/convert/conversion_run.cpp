@@ -76,6 +76,8 @@ QString ConversionRun::StartConversion(TEncoderTaskList list, const ConversionSe
     s.runExtension = setup.runExtension;
     s.decoder = decoder_.get();
     s.observer = setup.observer;
+    if (nice_)
+        s.niceGroup.SetNice(*nice_);
     int key = 0;
     for (TEncoderTask& t : list.tasks)
         t.listKey = key++;
@@ -90,6 +92,11 @@ QString ConversionRun::StartConversion(TEncoderTaskList list, const ConversionSe
         VxPostThreadMessage(w->ThreadId(), kWorkerNextStep, 0, 0);
     }
     return {};
+}
+
+bool ConversionRun::SetNice(int nice) {
+    nice_ = nice;
+    return !shared_ || shared_->niceGroup.SetNice(nice);
 }
 
 void ConversionRun::Wait() {

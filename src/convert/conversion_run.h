@@ -6,6 +6,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ public:
     void Cancel();
     // What the current or last run reported with AllDone (empty before it ends).
     ConversionSummary Summary() const;
+    // The niceness of the workers, now and in later runs; false when the system refused it
+    // (raising a priority needs the right to).
+    bool SetNice(int nice);
     // The number of workers of the current or last run.
     int WorkerCount() const { return static_cast<int>(workers_.size()); }
 
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<ConversionShared> shared_;
     std::vector<std::unique_ptr<ConversionWorker>> workers_;
     std::unique_ptr<DecoderLibrary> decoder_;
+    std::optional<int> nice_;
 };
 
 } // namespace vx

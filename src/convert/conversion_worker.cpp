@@ -44,6 +44,7 @@ void ConversionWorker::Join() {
 }
 
 void ConversionWorker::run() {
+    const ThreadNiceGroup::Membership member(&shared_.niceGroup);
     while (!done_) {
         VxMessage m{};
         if (VxGetMessage(&m) == 0)

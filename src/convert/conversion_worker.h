@@ -20,6 +20,7 @@
 #include "convert/output_naming.h"
 #include "encode/fader.h"
 #include "encode/silence_filter.h"
+#include "platform/thread_nice.h"
 
 namespace vx {
 
@@ -47,6 +48,7 @@ struct ConversionShared {
 
     std::atomic<bool> cancelled{false};
     OutputNameClaims names;
+    ThreadNiceGroup niceGroup; // the workers' threads
 
     // The files not yet taken, front first.
     std::mutex queueMutex;
