@@ -19,6 +19,7 @@
 #include "app/ui/settings_form.h"
 #include "cd/cdr.h"
 #include "cd/device_table.h"
+#include "convert/ui/converter_page.h"
 #include "encode/ui/wma_notice.h"
 #include "metadata/ui/cd_database_editor.h"
 #include "platform/folders.h"
@@ -47,11 +48,8 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
 
     ripper_ = new RipperPage({settings_, encoders_, &codecs_, drives, &sound_}, pages_);
     pages_->addTab(ripper_, QStringLiteral("Audio CD Ripper"));
-    {
-        auto* page = new QWidget(pages_);
-        page->setObjectName(QStringLiteral("Audio File Format Converter"));
-        pages_->addTab(page, page->objectName());
-    }
+    converter_ = new ConverterPage({settings_, encoders_, &codecs_, &sound_}, pages_);
+    pages_->addTab(converter_, QString::fromLatin1(kConverterPageCaption));
     DetectDevices();
     writer_ = new WriterPage({settings_, Devices()}, pages_);
     pages_->addTab(writer_, QStringLiteral("Audio CD Creator"));
@@ -104,6 +102,9 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     help->addAction(QStringLiteral("Home&page"), this, [this] { OpenProgramManual(this); });
     help->addAction(QStringLiteral("&About..."), this, [this] { TAboutForm(this).exec(); });
     pageMenus_[kRipperPage] = menuBar()->actions().mid(ripperMenusFrom);
+    for (QMenu* menu : converter_->AddMenus(menuBar()))
+        pageMenus_[kConverterPage] << menu->menuAction();
+    connect(converter_, &ConverterPage::aboutWanted, this, [this] { TAboutForm(this).exec(); });
     for (QMenu* menu : writer_->AddMenus(menuBar()))
         pageMenus_[kWriterPage] << menu->menuAction();
     connect(writer_, &WriterPage::discInformationWanted, this,
@@ -212,6 +213,8 @@ void TMainform::pageChanged(int page) {
     for (int p = 0; p < kPageCount; ++p)
         for (QAction* menu : pageMenus_[p])
             menu->setVisible(p == page);
+    if (page == kConverterPage)
+        converter_->PageActivated();
     // The writer's disc watch runs only while its page is shown.
     if (page == kWriterPage)
         writer_->PageActivated();
@@ -247,11 +250,23 @@ void TMainform::closeEvent(QCloseEvent* event) {
         }
         ripper_->StopJob();
     }
+    if (converter_->Running()) {
+        // Stopping waits for every worker: no file is left half-written.
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Vexcord 6"), QString::fromLatin1(kStopConversionQuestion),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+        converter_->StopAndWait();
+    }
     player_->StopPlayback();
     settings_.Write(codes::StartPage, pages_->currentIndex());
     saveWindowState();
     ripper_->SaveState();
     writer_->SaveState();
+    converter_->SaveState();
     settings_.Sync();
     event->accept();
 }

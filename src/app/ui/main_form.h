@@ -15,6 +15,7 @@ class QTabWidget;
 namespace vx {
 
 class CDR;
+class ConverterPage;
 class PlayerToolbar;
 class RipperPage;
 class TSettings;
@@ -34,6 +35,7 @@ public:
     RipperPage* Ripper() const { return ripper_; }
     PlayerToolbar* Player() const { return player_; }
     WriterPage* Writer() const { return writer_; }
+    ConverterPage* Converter() const { return converter_; }
     // The settings dialog on a page (-1: the one last shown), modal.
     void ShowSettings(int page, bool focusEmail = false, const QString& emailPrompt = {});
 
@@ -60,6 +62,7 @@ private:
     RipperPage* ripper_ = nullptr;
     PlayerToolbar* player_ = nullptr;
     WriterPage* writer_ = nullptr;
+    ConverterPage* converter_ = nullptr;
     bool activated_ = false;
     QList<QAction*> pageMenus_[kPageCount]; // the menu bar's entries of each page
 };

@@ -14,6 +14,8 @@
 #include "app/settings.h"
 #include "app/ui/main_form.h"
 #include "cd/reader_fixture.h"
+#include "convert/convert_fixture.h"
+#include "convert/ui/converter_page.h"
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/ui/wma_notice.h"
@@ -21,10 +23,13 @@
 #include "playback/ui/player_toolbar.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/ripper_page.h"
+#include "support/modal_replies.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenuBar>
 #include <QProcess>
@@ -324,6 +329,53 @@ TEST(MainForm, SettingsActOnTheListAtOnce) {
     EXPECT_FALSE(list->topLevelItem(0)->data(0, Qt::CheckStateRole).isValid());
     EXPECT_TRUE(settings.Read(codes::TrackCheckBoxes)); // cancelled: not stored
     qunsetenv("VEXCORD_EXTRA_DRIVES");
+}
+
+} // namespace
+
+namespace {
+
+// Closing during a conversion asks; yes stops every worker and waits, leaving no output.
+TEST(MainForm, ClosingDuringAConversionAsksAndStopsIt) {
+    const QString in = test::MakeTempFolder("conv-in");
+    const QString out = test::MakeTempFolder("conv-out");
+    QStringList sources;
+    for (int i = 0; i < 3; ++i) {
+        sources << in + QStringLiteral("long%1.wav").arg(i);
+        test::WriteWav(sources.last(), test::Tone(90, 300 + 20 * i, 500, 15000));
+    }
+    TSettings settings(test::MakeTempFolder("conv-settings") + "Vexcord 6.conf");
+    settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::HideWmaNotice, true);
+    settings.Write(codes::PlaySound, false);
+    TMainform form(settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ConverterPage* page = form.Converter();
+    form.Pages()->setCurrentWidget(page);
+    auto* driver = page->findChild<QComboBox*>("FC_Driver");
+    ASSERT_NE(driver, nullptr);
+    const int mp3 = driver->findText("MP3", Qt::MatchStartsWith);
+    ASSERT_GE(mp3, 0);
+    driver->setCurrentIndex(mp3);
+    page->findChild<QCheckBox*>("FC_CheckBox2")->setChecked(true);
+    page->findChild<QLineEdit*>("FC_Folder")->setText(out);
+    page->AddDroppedPaths(sources);
+    page->Start();
+    ASSERT_TRUE(page->Running());
+    ASSERT_TRUE(WaitUntil([&] {
+        return !QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+    }));
+    test::ModalReplies replies({test::ModalReplies::Box(nullptr, QMessageBox::No),
+                                test::ModalReplies::Box(nullptr, QMessageBox::Yes)});
+    EXPECT_FALSE(form.close()); // no: the conversion goes on
+    EXPECT_TRUE(page->Running());
+    EXPECT_TRUE(form.close()); // yes: stopped and waited for
+    EXPECT_EQ(replies.Answered(), 2u);
+    EXPECT_FALSE(page->Running());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    for (const QString& source : sources)
+        EXPECT_TRUE(QFile::exists(source));
 }
 
 } // namespace
