@@ -209,10 +209,12 @@ void TMainform::showEvent(QShowEvent* event) {
 }
 
 void TMainform::pageChanged(int page) {
-    // Each page brings its own menus; File stays.
-    for (int p = 0; p < kPageCount; ++p)
-        for (QAction* menu : pageMenus_[p])
-            menu->setVisible(p == page);
+    // Each page brings its own menus. Those of the other pages leave the bar altogether: a
+    // hidden entry would still claim its Alt key, and its items their keys (F8 is Copy,
+    // Start Converter and Begin Recording).
+    for (QAction* menu : menuBar()->actions())
+        menuBar()->removeAction(menu);
+    menuBar()->addActions(pageMenus_[page]);
     if (page == kConverterPage)
         converter_->PageActivated();
     // The writer's disc watch runs only while its page is shown.

@@ -1,8 +1,10 @@
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -376,6 +378,56 @@ TEST(MainForm, ClosingDuringAConversionAsksAndStopsIt) {
     EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     for (const QString& source : sources)
         EXPECT_TRUE(QFile::exists(source));
+}
+
+} // namespace
+
+namespace {
+
+// F8 is Copy, Start Converter and Begin Recording: only the page shown answers it.
+TEST(MainForm, OnlyTheShownPagesMenuKeysAnswer) {
+    image::ImageDisc disc;
+    disc.tracks = {test::AudioTrack(40, 1)};
+    qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(test::WriteImage(disc, "keys")));
+    TSettings settings(test::MakeTempFolder("f8") + "Vexcord 6.conf");
+    settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::HideWmaNotice, true);
+    settings.Write(codes::PlaySound, false);
+    settings.Write(codes::OutputFolder, test::MakeTempFolder("f8-out"));
+    TMainform form(settings);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    RipperPage* page = form.Ripper();
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 1; }));
+    // The recorder's command as if a blank disc were in: enabled, on a hidden page.
+    QAction* record = nullptr;
+    for (QAction* a : form.findChildren<QAction*>())
+        if (a->text() == "&Begin Recording")
+            record = a;
+    ASSERT_NE(record, nullptr);
+    record->setEnabled(true);
+    QSignalSpy recordSpy(record, &QAction::triggered);
+    QTest::keyClick(&form, Qt::Key_F8);
+    EXPECT_TRUE(page->JobRunning()); // the ripper's Copy
+    EXPECT_EQ(recordSpy.count(), 0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return page->ProgressDialog() && page->ProgressDialog()->Done(); }));
+    page->ProgressDialog()->CancelButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return !page->JobRunning(); }));
+
+    // Each page's menus alone in the bar, so every Alt key opens one menu.
+    const QStringList expected[] = {
+        {"&File", "&Edit", "D&isc", "f&reedb", "&Tools", "CD-&Player Controls", "&Help"},
+        {"&File", "&Action", "&Help"},
+        {"&File", "&Action", "&Tools", "&Help"}};
+    for (int p = 0; p < 3; ++p) {
+        form.Pages()->setCurrentIndex(p);
+        QStringList titles;
+        for (QAction* menu : form.menuBar()->actions())
+            titles << menu->text();
+        EXPECT_EQ(titles, expected[p]) << p;
+    }
+    qunsetenv("VEXCORD_EXTRA_DRIVES");
 }
 
 } // namespace
