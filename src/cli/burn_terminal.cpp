@@ -112,9 +112,9 @@ void BurnTerminal::JobEnded(bool succeeded) {
         ranEmpty_ = true;
     clearLine();
     if (style_ == Style::Json)
-        printJson(out_, {{"event", "ended"},
-                         {"succeeded", succeeded},
-                         {"ringRanEmpty", bool(ranEmpty_)}});
+        printJson(
+            out_,
+            {{"event", "ended"}, {"succeeded", succeeded}, {"ringRanEmpty", bool(ranEmpty_)}});
 }
 
 } // namespace vx::cli

@@ -15,6 +15,7 @@
 #include "platform/folders.h"
 #include "writer/burn_verify.h"
 #include "writer/device_recording.h"
+#include "writer/recorder_read_back.h"
 #include "writer/recording_job.h"
 
 namespace vx::cli {
@@ -100,20 +101,17 @@ bool chooseSpeed(const Flags& f, CDevice& d, int& kBps) {
 }
 
 int verifyDisc(CDevice& recorder, std::vector<RecordingTask>& tasks, bool json) {
-    const QString device = ReaderDeviceOf(recorder);
-    qputenv(CDDA_EXTRA_DRIVES_ENV, device.toUtf8());
-    std::string error;
-    auto readers = OpenCDReaders(ProgramFolder(), &error);
-    if (readers.empty()) {
-        PrintError(QStringLiteral("cannot read the disc back from '%1': %2")
-                       .arg(device, QString::fromStdString(error)));
+    QString error;
+    const std::unique_ptr<CDR> reader = OpenReadBackReader(recorder, &error);
+    if (!reader) {
+        PrintError(error);
         return kExitFailed;
     }
     std::vector<RecordingTask*> order;
     for (RecordingTask& t : tasks)
         order.push_back(&t);
     bool all = true;
-    VerifyRecording(*readers.front(), order, [&](const TrackVerdict& v) {
+    VerifyRecording(*reader, order, [&](const TrackVerdict& v) {
         all = all && v.verified;
         if (json)
             std::printf("%s\n", JsonLine({{"event", "verify"},

@@ -63,12 +63,4 @@ CDevice* OpenRecorderForCommand(const QString& recorder) {
     return found;
 }
 
-QString ReaderDeviceOf(const CDevice& recorder) {
-    VirtualRecorderOptions options;
-    if (recorder.IsVirtual() && ParseVirtualRecorderName(recorder.GetName(), options, nullptr))
-        return QString::fromStdString(options.path) + QStringLiteral(".cue");
-    return QString::fromStdString(recorder.GetBlockDevice().empty() ? recorder.GetName()
-                                                                    : recorder.GetBlockDevice());
-}
-
 } // namespace vx::cli

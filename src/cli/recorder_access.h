@@ -18,8 +18,4 @@ QCommandLineOption RecorderOption();
 // one. Null with the message printed when there is none such.
 CDevice* OpenRecorderForCommand(const QString& recorder);
 
-// The device a CD reader opens to read back what the recorder wrote: the image of a virtual
-// recorder, the block device of a physical one.
-QString ReaderDeviceOf(const CDevice& recorder);
-
 } // namespace vx::cli

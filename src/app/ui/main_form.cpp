@@ -17,6 +17,7 @@
 #include "app/ui/about_form.h"
 #include "app/ui/loading_splash.h"
 #include "app/ui/settings_form.h"
+#include "app/window_placement.h"
 #include "cd/cdr.h"
 #include "cd/device_table.h"
 #include "convert/ui/converter_page.h"
@@ -163,33 +164,25 @@ void TMainform::ShowSettings(int page, bool focusEmail, const QString& emailProm
 }
 
 void TMainform::restoreWindowState() {
-    const int state = settings_.Read(codes::WindowState);
-    if (state == 1) {
+    const WindowPlacement p =
+        ReadWindowPlacement(settings_, codes::WindowState, codes::WindowBounds);
+    if (p.state == 1)
         setWindowState(Qt::WindowMaximized);
-        return;
-    }
-    if (state == 2) {
+    else if (p.state == 2)
         setWindowState(Qt::WindowMinimized);
-        return;
-    }
-    SettingsRect r;
-    if (settings_.ReadRect(QString::fromLatin1(codes::WindowBounds.code), r) && r.right > r.left &&
-        r.bottom > r.top) {
-        setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    else if (p.bounds)
+        setGeometry(*p.bounds);
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
         // The design position: centred on the screen.
         move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 void TMainform::saveWindowState() {
-    const int state = isMinimized() ? 2 : isMaximized() ? 1 : 0;
-    settings_.Write(codes::WindowState, state);
-    if (state == 0) {
-        const QRect g = geometry();
-        settings_.WriteRect(QString::fromLatin1(codes::WindowBounds.code),
-                            {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
-    }
+    WriteWindowPlacement(settings_, codes::WindowState, codes::WindowBounds,
+                         isMinimized()   ? 2
+                         : isMaximized() ? 1
+                                         : 0,
+                         geometry());
 }
 
 bool TMainform::event(QEvent* event) {

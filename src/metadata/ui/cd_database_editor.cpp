@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings.h"
+#include "app/window_placement.h"
 #include "metadata/xmcd.h"
 
 namespace vx {
@@ -324,29 +325,22 @@ void TBrowser::reject() {
 }
 
 void TBrowser::restoreWindowState() {
-    const int state = settings_.Read(codes::BrowserWindowState);
-    if (state == 1) {
+    const WindowPlacement p = ReadWindowPlacement(settings_, codes::BrowserWindowState,
+                                                  codes::BrowserBounds, minimumSize());
+    if (p.state == 1)
         setWindowState(Qt::WindowMaximized);
-        return;
-    }
-    if (state == 2) {
+    else if (p.state == 2)
         setWindowState(Qt::WindowMinimized);
-        return;
-    }
-    SettingsRect r;
-    if (settings_.ReadRect(QString::fromLatin1(codes::BrowserBounds.code), r) &&
-        r.right - r.left >= minimumWidth() && r.bottom - r.top >= minimumHeight())
-        setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    else if (p.bounds)
+        setGeometry(*p.bounds);
 }
 
 void TBrowser::saveWindowState() {
-    const int state = isMinimized() ? 2 : isMaximized() ? 1 : 0;
-    settings_.Write(codes::BrowserWindowState, state);
-    if (state == 0) {
-        const QRect g = geometry();
-        settings_.WriteRect(QString::fromLatin1(codes::BrowserBounds.code),
-                            {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
-    }
+    WriteWindowPlacement(settings_, codes::BrowserWindowState, codes::BrowserBounds,
+                         isMinimized()   ? 2
+                         : isMaximized() ? 1
+                                         : 0,
+                         geometry());
 }
 
 } // namespace vx
