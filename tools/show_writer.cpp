@@ -14,9 +14,12 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/settings.h"
 #include "cd/device_table.h"
+#include "encode/wave_format.h"
+#include "encode/wave_writer.h"
 #include "writer/ui/writer_form.h"
 #include "writer/ui/writer_page.h"
 
@@ -24,27 +27,14 @@ namespace {
 
 void writeTone(const QString& path, double seconds, double hz) {
     const uint32_t frames = uint32_t(seconds * 44100);
-    QByteArray data(int(frames * 4), '\0');
-    auto* s = reinterpret_cast<int16_t*>(data.data());
+    std::vector<int16_t> samples(size_t(frames) * 2);
     for (uint32_t i = 0; i < frames; ++i)
-        s[2 * i] = s[2 * i + 1] = int16_t(8000 * std::sin(2 * M_PI * hz * i / 44100.0));
-    QByteArray h("RIFF");
-    auto u32 = [&h](uint32_t v) { h.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&h](uint16_t v) { h.append(reinterpret_cast<const char*>(&v), 2); };
-    u32(36 + uint32_t(data.size()));
-    h.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(44100);
-    u32(176400);
-    u16(4);
-    u16(16);
-    h.append("data");
-    u32(uint32_t(data.size()));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(h + data);
+        samples[2 * i] = samples[2 * i + 1] = int16_t(8000 * std::sin(2 * M_PI * hz * i / 44100.0));
+    vx::CWaveWriter wav(path.toUtf8().constData(), true);
+    const vx::tWAVEFORMATEX format = vx::CdAudioFormat();
+    wav.WriteHeader(&format);
+    wav.WriteData(samples.data(), unsigned(samples.size() * 2));
+    wav.Close();
 }
 
 } // namespace

@@ -57,31 +57,27 @@ std::vector<int> WriterTaskList::MoveDown(std::vector<int> rows) {
 }
 
 std::vector<int> WriterTaskList::MoveToTop(std::vector<int> rows) {
-    rows = sortedUnique(std::move(rows), Count());
-    std::vector<std::unique_ptr<RecordingTask>> moved, rest;
-    for (int i = 0; i < Count(); ++i)
-        (std::binary_search(rows.begin(), rows.end(), i) ? moved : rest)
-            .push_back(std::move(tasks_[size_t(i)]));
-    std::vector<int> placed;
-    for (size_t i = 0; i < moved.size(); ++i)
-        placed.push_back(int(i));
-    tasks_ = std::move(moved);
-    for (auto& t : rest)
-        tasks_.push_back(std::move(t));
-    return placed;
+    return moveToEnd(std::move(rows), true);
 }
 
 std::vector<int> WriterTaskList::MoveToBottom(std::vector<int> rows) {
+    return moveToEnd(std::move(rows), false);
+}
+
+std::vector<int> WriterTaskList::moveToEnd(std::vector<int> rows, bool top) {
     rows = sortedUnique(std::move(rows), Count());
     std::vector<std::unique_ptr<RecordingTask>> moved, rest;
     for (int i = 0; i < Count(); ++i)
         (std::binary_search(rows.begin(), rows.end(), i) ? moved : rest)
             .push_back(std::move(tasks_[size_t(i)]));
+    const size_t first = top ? 0 : rest.size();
     std::vector<int> placed;
     for (size_t i = 0; i < moved.size(); ++i)
-        placed.push_back(int(rest.size() + i));
-    tasks_ = std::move(rest);
-    for (auto& t : moved)
+        placed.push_back(int(first + i));
+    auto& front = top ? moved : rest;
+    auto& back = top ? rest : moved;
+    tasks_ = std::move(front);
+    for (auto& t : back)
         tasks_.push_back(std::move(t));
     return placed;
 }

@@ -44,6 +44,8 @@ public:
     QString CommonArtist() const;
 
 private:
+    // The rows, in their order, to the top or the bottom; their new places.
+    std::vector<int> moveToEnd(std::vector<int> rows, bool top);
     std::vector<std::unique_ptr<RecordingTask>> tasks_;
 };
 

@@ -42,9 +42,9 @@ inline QByteArray PcmBytes(const std::vector<int16_t>& pcm) {
                       static_cast<qsizetype>(pcm.size() * 2));
 }
 
-// A canonical 44-byte-header WAV file, written byte by byte.
-inline void WriteWav(const QString& path, const std::vector<int16_t>& pcm) {
-    const uint32_t data = static_cast<uint32_t>(pcm.size() * 2);
+// A WAV file of any layout: the header says what it is, data is as many bytes as given.
+inline void WriteRawWav(const QString& path, int channels, int rate, int bits,
+                        const QByteArray& data) {
     QByteArray h;
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -54,22 +54,27 @@ inline void WriteWav(const QString& path, const std::vector<int16_t>& pcm) {
         h.append(char(v & 0xff));
         h.append(char(v >> 8));
     };
+    const int align = channels * bits / 8;
     h.append("RIFF");
-    u32(36 + data);
+    u32(uint32_t(36 + data.size()));
     h.append("WAVEfmt ");
     u32(16);
     u16(1);
-    u16(2);
-    u32(44100);
-    u32(176400);
-    u16(4);
-    u16(16);
+    u16(uint16_t(channels));
+    u32(uint32_t(rate));
+    u32(uint32_t(rate * align));
+    u16(uint16_t(align));
+    u16(uint16_t(bits));
     h.append("data");
-    u32(data);
+    u32(uint32_t(data.size()));
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(h);
-    f.write(PcmBytes(pcm));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(h + data);
+}
+
+// A canonical 44-byte-header WAV file, written byte by byte.
+inline void WriteWav(const QString& path, const std::vector<int16_t>& pcm) {
+    WriteRawWav(path, 2, 44100, 16, PcmBytes(pcm));
 }
 
 inline bool RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
@@ -89,7 +94,8 @@ inline bool RunTool(const QString& program, const QStringList& args, QByteArray*
 // the file protocol, so "http:x.mp3" is a file here as well.
 inline QByteArray ReferenceDecode(const QString& path) {
     QByteArray out;
-    RunTool("ffmpeg", {"-v", "error", "-i", "file:" + path, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"},
+    RunTool("ffmpeg",
+            {"-v", "error", "-i", "file:" + path, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"},
             &out);
     return out;
 }

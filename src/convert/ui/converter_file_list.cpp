@@ -92,28 +92,26 @@ ConverterFileList::ConverterFileList(QWidget* parent) : QTreeWidget(parent) {
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
-void ConverterFileList::dragEnterEvent(QDragEnterEvent* event) {
+bool ConverterFileList::handledDrag(QDragMoveEvent* event) {
     if (!editable_) {
         event->ignore();
-        return;
+        return true;
     }
     if (event->source() != this && event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
-        return;
+        return true;
     }
-    QTreeWidget::dragEnterEvent(event);
+    return false; // a row moved within the list
+}
+
+void ConverterFileList::dragEnterEvent(QDragEnterEvent* event) {
+    if (!handledDrag(event))
+        QTreeWidget::dragEnterEvent(event);
 }
 
 void ConverterFileList::dragMoveEvent(QDragMoveEvent* event) {
-    if (!editable_) {
-        event->ignore();
-        return;
-    }
-    if (event->source() != this && event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-        return;
-    }
-    QTreeWidget::dragMoveEvent(event);
+    if (!handledDrag(event))
+        QTreeWidget::dragMoveEvent(event);
 }
 
 void ConverterFileList::dropEvent(QDropEvent* event) {

@@ -33,6 +33,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Refused while read-only, taken from outside; false for a move within the list.
+    bool handledDrag(QDragMoveEvent* event);
     bool editable_ = true;
     bool everFilled_ = false;
 };

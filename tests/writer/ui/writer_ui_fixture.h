@@ -19,36 +19,6 @@
 
 namespace vx::test {
 
-// A WAV file of any layout: the header says what it is, data is as many bytes as given.
-inline void WriteRawWav(const QString& path, int channels, int rate, int bits,
-                        const QByteArray& data) {
-    QByteArray h;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            h.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](uint16_t v) {
-        h.append(char(v & 0xff));
-        h.append(char(v >> 8));
-    };
-    const int align = channels * bits / 8;
-    h.append("RIFF");
-    u32(uint32_t(36 + data.size()));
-    h.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(uint16_t(channels));
-    u32(uint32_t(rate));
-    u32(uint32_t(rate * align));
-    u16(uint16_t(align));
-    u16(uint16_t(bits));
-    h.append("data");
-    u32(uint32_t(data.size()));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(h + data);
-}
-
 // Every message box shown while f runs, answered with OK; their texts in order.
 template <typename F> QStringList MessagesDuring(F f) {
     QStringList texts;
