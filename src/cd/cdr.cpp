@@ -503,12 +503,15 @@ std::unique_ptr<AnchoredReads> CDR::startAnchoring() {
     if (ReadCapacity(leadOut) != CDDA_OK || leadOut < start_ + length_)
         leadOut = start_ + length_;
     const uint32_t longest = std::max(2 * sectorsPerRead_, 32u) + 2 * kResyncOverlap;
+    // A shifted reading does not end where a track ends: sound after its end may be its
+    // own, so no undecided read at the end may be taken for silence.
+    const uint32_t readingEnd = shifted_ ? UINT32_MAX : start_ + length_;
     try {
         return std::make_unique<AnchoredReads>(
             [this](uint32_t first, uint32_t count, uint8_t* to) {
                 return readNormal(first, count, to);
             },
-            start_ + length_, leadOut, longest);
+            readingEnd, leadOut, longest);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

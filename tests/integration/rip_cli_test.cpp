@@ -393,6 +393,7 @@ TEST_F(RipCli, OffsetShiftsTheRipAndRefusesBadValues) {
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(WavData(out + "02.wav") == all.mid(second + offset * 4, length)) << offset;
     }
+    out = MakeTempFolder("badoffset");
     for (const char* bad : {"5881", "-5881", "ten", "", "12x", "1.5", "99999999999"}) {
         const CliRun r = rip({"--offset", bad, "--tracks", "1"});
         EXPECT_EQ(r.exitCode, 2) << bad;
