@@ -14,6 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& range : options.errors)
             if (range.last < range.first)
                 __builtin_trap();
+        for (const auto& range : options.garbles)
+            if (range.last < range.first)
+                __builtin_trap();
+        if (options.garbles.size() > 64)
+            __builtin_trap();
         if (options.image.empty())
             __builtin_trap();
     } else if (error.empty()) {

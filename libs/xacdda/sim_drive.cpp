@@ -106,6 +106,26 @@ bool SimDrive::failsNow(uint32_t start, uint32_t count) {
     return fail;
 }
 
+void SimDrive::garble(uint32_t start, uint32_t count, uint8_t* buffer) {
+    const uint64_t end = uint64_t(start) + count; // exclusive
+    for (const SimErrorRange& r : options_.garbles) {
+        if (r.last < start || r.first >= end)
+            continue;
+        const uint32_t from = std::max(r.first, start);
+        const uint32_t to = uint32_t(std::min<uint64_t>(r.last, end - 1));
+        for (uint32_t s = from; s <= to; ++s) {
+            const uint32_t tried = ++garbleTries_[s];
+            if (r.tries != 0 && tried > r.tries)
+                continue;
+            // The same wrong bytes on every read of a sector, as a drive that misreads a
+            // scratch the same way each time; never the right ones, not even for silence.
+            uint8_t* sector = buffer + size_t(s - start) * CDDA_SECTOR_BYTES;
+            for (size_t i = 0; i < CDDA_SECTOR_BYTES; ++i)
+                sector[i] ^= uint8_t(0x5A + i + s);
+        }
+    }
+}
+
 int32_t SimDrive::nextShift() {
     // splitmix64: deterministic for a seed.
     uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
@@ -149,9 +169,11 @@ int SimDrive::ReadCdda(uint32_t start, uint32_t count, uint8_t* buffer) {
     const bool first = readsThisReading_++ == 0;
     if (failsNow(start, count))
         return CDDA_ERR_FAILED;
-    if (options_.jitter == 0 || first)
-        return ImageDrive::ReadCdda(start, count, buffer);
-    return readShifted(start, count, nextShift(), buffer);
+    const int rc = options_.jitter == 0 || first ? ImageDrive::ReadCdda(start, count, buffer)
+                                                 : readShifted(start, count, nextShift(), buffer);
+    if (rc == CDDA_OK)
+        garble(start, count, buffer);
+    return rc;
 }
 
 } // namespace xacdda

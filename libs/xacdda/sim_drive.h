@@ -1,6 +1,6 @@
 #pragma once
-// A disc image behind a seeded fault injector: read errors, jitter, slow reads, drive
-// states and a wrong TOC, for testing what the reader does with them.
+// A disc image behind a seeded fault injector: read errors, wrong samples, jitter, slow
+// reads, drive states and a wrong TOC, for testing what the reader does with them.
 
 #include <map>
 
@@ -24,6 +24,7 @@ public:
 
 private:
     bool failsNow(uint32_t start, uint32_t count);
+    void garble(uint32_t start, uint32_t count, uint8_t* buffer);
     void logTray(const char* what) const;
     int32_t nextShift();
     int readShifted(uint32_t start, uint32_t count, int32_t shiftFrames, uint8_t* buffer);
@@ -32,7 +33,8 @@ private:
     uint32_t polls_ = 0;
     uint32_t readsThisReading_ = 0;
     uint64_t rng_;
-    std::map<uint32_t, uint32_t> tries_; // unreadable sector -> reads so far
+    std::map<uint32_t, uint32_t> tries_;       // unreadable sector -> reads so far
+    std::map<uint32_t, uint32_t> garbleTries_; // garbled sector -> reads so far
 };
 
 } // namespace xacdda

@@ -9,6 +9,7 @@ namespace {
 constexpr uint32_t kMaxJitterFrames = 588 * 3; // what an overlap of 3 sectors can absorb
 constexpr uint32_t kMaxPolls = 10000;
 constexpr uint32_t kMaxSlowMs = 10000;
+constexpr size_t kMaxGarbles = 64; // each read walks every range
 
 bool parseNumber(std::string_view text, uint64_t max, uint64_t& value) {
     if (text.empty())
@@ -65,11 +66,12 @@ bool ParseSimName(const std::string& name, SimOptions& options, std::string* err
             eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
         uint64_t v = 0;
         bool ok = true;
-        if (key == "error") {
+        if (key == "error" || key == "garble") {
             SimErrorRange range;
-            ok = parseErrorRange(value, range);
+            ok = (key == "error" || options.garbles.size() < kMaxGarbles) &&
+                 parseErrorRange(value, range);
             if (ok)
-                options.errors.push_back(range);
+                (key == "error" ? options.errors : options.garbles).push_back(range);
         } else if (key == "jitter") {
             ok = parseNumber(value, kMaxJitterFrames, v);
             options.jitter = uint32_t(v);

@@ -161,7 +161,12 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(ReadModeCode, "b0b", 0, 0, 4, "read mode 0-4")                                               \
     X(TrackOffsetStart, "b10", 0, -150, 150, "track offset start, sectors")                        \
     X(TrackOffsetEnd, "b11", 0, -150, 150, "track offset end, sectors")                            \
-    X(ReadSpeed, "b98", 0, 0, kAnyInt, "read speed, index into the drive's speed list")
+    X(ReadSpeed, "b98", 0, 0, kAnyInt, "read speed, index into the drive's speed list")            \
+    VX_DRIVE_OFFSET_CODES(X)
+
+// read offset
+#define VX_DRIVE_OFFSET_CODES(X)                                                                   \
+    X(ReadOffset, "d08", 0, -5880, 5880, "read offset, stereo frames (samples)")
 
 namespace codes {
 #define VX_DECLARE_BOOL(name, code, def, meaning) inline constexpr BoolCode name{code, def};

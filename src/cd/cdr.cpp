@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include <QtGlobal>
 
@@ -269,15 +270,18 @@ bool CDR::startRecovery() {
            recovery_->SetRange(session_.handle, long(start_), long(start_ + length_ - 1)) == 0;
 }
 
-bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
-    if (reading() || blocks_.empty() || length == 0 || uint64_t(start) + length > 0xFFFFFFFFull)
+bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId, int32_t readOffset) {
+    if (reading() || blocks_.empty() || length == 0 || uint64_t(start) + length > 0xFFFFFFFFull ||
+        readOffset < -kMaxReadOffset || readOffset > kMaxReadOffset)
         return false;
-    start_ = start;
-    length_ = length;
+    readOffset_ = readOffset;
+    outLength_ = length;
+    outDone_ = 0;
+    startShift(start, length);
     const bool recovering = readMode_ == ReadMode::AdvancedAudioResync ||
                             readMode_ == ReadMode::ErrorRecovery ||
                             readMode_ == ReadMode::ErrorRecoveryRepair;
-    if (recovering && !startRecovery())
+    if (recovering && length_ > 0 && !startRecovery())
         return false;
     done_ = 0;
     startTick_ = tickCount();
@@ -301,6 +305,32 @@ bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId) {
     else
         reader_ = std::thread([this] { readerThread(); });
     return true;
+}
+
+void CDR::startShift(uint32_t start, uint32_t length) {
+    shifted_ = readOffset_ != 0;
+    start_ = start;
+    length_ = length;
+    if (!shifted_)
+        return;
+    // Every read mode reads whole sectors from where it is told: it reads the sectors the
+    // shifted stream touches, on the disc, and the delivery cuts the stream out of them.
+    uint32_t leadOut = 0;
+    if (ReadCapacity(leadOut) != CDDA_OK || leadOut == 0)
+        leadOut = 0xFFFFFFFFu; // unknown: reads past the end fail as they would unshifted
+    const int64_t sector = int64_t(kSector);
+    streamPos_ = int64_t(start) * sector + int64_t(readOffset_) * 4;
+    discEnd_ = int64_t(leadOut) * sector;
+    const int64_t streamEnd = streamPos_ + int64_t(length) * sector;
+    const int64_t from = std::max<int64_t>(streamPos_, 0);
+    const int64_t to = std::min(streamEnd, discEnd_);
+    const int64_t first = from / sector;
+    const int64_t last = (to + sector - 1) / sector; // exclusive
+    start_ = uint32_t(std::max<int64_t>(first, 0));
+    length_ = to > from ? uint32_t(last - first) : 0;
+    skipBytes_ = size_t(from - first * sector);
+    pendingHead_ = pendingSize_ = 0;
+    pending_.resize(size_t(sectorsPerRead_) * kSector);
 }
 
 void CDR::ReleaseBlock(CDRDATA* block) {
@@ -374,38 +404,73 @@ void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
 }
 
 bool CDR::readBlock(CDRDATA& block) {
-    const uint32_t n = std::min(sectorsPerRead_, length_ - done_);
-    const uint32_t address = start_ + done_;
+    const uint32_t n = std::min(sectorsPerRead_, outLength_ - outDone_);
     block.syncFailed = false;
     block.skips = block.syncFailures = 0;
     block.last = false;
-    bool ok = false;
-    switch (readMode_) {
-    case ReadMode::Normal:
-        ok = readNormal(address, n, block.buffer);
-        break;
-    case ReadMode::AudioResync:
-        ok = readResync(address, n, block);
-        break;
-    default:
-        ok = readRecovering(n, block);
-        break;
-    }
-    firstBlock_ = false;
+    const bool ok = shifted_ ? readShiftedBlock(n, block) : readSectors(n, block, block.buffer);
     if (!ok) {
-        done_ = length_;
+        outDone_ = outLength_;
         block.percent = 100.0;
-        block.bytesDone = done_ * uint32_t(kSector);
+        block.bytesDone = outDone_ * uint32_t(kSector);
         block.dataBytes = 0;
         ReleaseBlock(&block);
         return false;
     }
     block.dataBytes = n * uint32_t(kSector);
-    done_ += n;
-    block.bytesDone = done_ * uint32_t(kSector);
+    outDone_ += n;
+    block.bytesDone = outDone_ * uint32_t(kSector);
     ringPosition_ = (ringPosition_ + 1) % uint32_t(blocks_.size());
-    block.last = done_ == length_;
-    block.percent = double(done_) * 100.0 / double(length_);
+    block.last = outDone_ == outLength_;
+    block.percent = double(outDone_) * 100.0 / double(outLength_);
+    return true;
+}
+
+bool CDR::readSectors(uint32_t n, CDRDATA& block, uint8_t* to) {
+    const uint32_t address = start_ + done_;
+    bool ok = false;
+    switch (readMode_) {
+    case ReadMode::Normal:
+        ok = readNormal(address, n, to);
+        break;
+    case ReadMode::AudioResync:
+        ok = readResync(address, n, block, to);
+        break;
+    default:
+        ok = readRecovering(n, block, to);
+        break;
+    }
+    firstBlock_ = false;
+    if (ok)
+        done_ += n;
+    return ok;
+}
+
+bool CDR::readShiftedBlock(uint32_t n, CDRDATA& block) {
+    uint8_t* to = block.buffer;
+    size_t need = size_t(n) * kSector;
+    while (need > 0) {
+        size_t k = need;
+        if (streamPos_ < 0 || streamPos_ >= discEnd_) {
+            if (streamPos_ < 0)
+                k = size_t(std::min<int64_t>(int64_t(need), -streamPos_));
+            std::memset(to, 0, k);
+        } else {
+            if (pendingHead_ == pendingSize_) {
+                const uint32_t m = std::min(sectorsPerRead_, length_ - done_);
+                if (m == 0 || !readSectors(m, block, pending_.data()))
+                    return false;
+                pendingHead_ = std::exchange(skipBytes_, 0);
+                pendingSize_ = size_t(m) * kSector;
+            }
+            k = std::min({need, pendingSize_ - pendingHead_, size_t(discEnd_ - streamPos_)});
+            std::memcpy(to, pending_.data() + pendingHead_, k);
+            pendingHead_ += k;
+        }
+        to += k;
+        need -= k;
+        streamPos_ += int64_t(k);
+    }
     return true;
 }
 
@@ -418,7 +483,7 @@ bool CDR::readNormal(uint32_t address, uint32_t n, uint8_t* to) {
     return false;
 }
 
-bool CDR::readRecovering(uint32_t n, CDRDATA& block) {
+bool CDR::readRecovering(uint32_t n, CDRDATA& block, uint8_t* to) {
     t_skips = t_resyncs = 0;
     bool ok = true;
     for (uint32_t i = 0; i < n && ok; ++i) {
@@ -426,10 +491,10 @@ bool CDR::readRecovering(uint32_t n, CDRDATA& block) {
         const int16_t* sector = recovery_->NextSector(session_.handle, &countEvents, &error);
         ok = sector && error == 0;
         if (ok)
-            std::memcpy(block.buffer + size_t(i) * kSector, sector, kSector);
+            std::memcpy(to + size_t(i) * kSector, sector, kSector);
     }
-    block.skips = t_skips;
-    block.syncFailures = t_resyncs;
+    block.skips += t_skips;
+    block.syncFailures += t_resyncs;
     return ok;
 }
 
@@ -438,21 +503,24 @@ std::unique_ptr<AnchoredReads> CDR::startAnchoring() {
     if (ReadCapacity(leadOut) != CDDA_OK || leadOut < start_ + length_)
         leadOut = start_ + length_;
     const uint32_t longest = std::max(2 * sectorsPerRead_, 32u) + 2 * kResyncOverlap;
+    // A shifted reading does not end where a track ends: sound after its end may be its
+    // own, so no undecided read at the end may be taken for silence.
+    const uint32_t readingEnd = shifted_ ? UINT32_MAX : start_ + length_;
     try {
         return std::make_unique<AnchoredReads>(
             [this](uint32_t first, uint32_t count, uint8_t* to) {
                 return readNormal(first, count, to);
             },
-            start_ + length_, leadOut, longest);
+            readingEnd, leadOut, longest);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
 }
 
-bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block) {
+bool CDR::readResync(uint32_t address, uint32_t n, CDRDATA& block, uint8_t* to) {
     if (firstBlock_)
         anchor_ = startAnchoring();
-    if (anchor_ && anchor_->Read(address, n, block.buffer, block.syncFailures))
+    if (anchor_ && anchor_->Read(address, n, to, block.syncFailures))
         return true;
     block.syncFailed = true;
     anchor_.reset();

@@ -47,6 +47,9 @@ inline constexpr uint32_t kBlockMessage = 0x8000;
 // Audio Resync overlap, in sectors.
 inline constexpr uint32_t kResyncOverlap = 3;
 
+// A drive's read offset may be at most this many stereo frames either way (ten sectors).
+inline constexpr int32_t kMaxReadOffset = 5880;
+
 // The most sectors one read may ask of a reader whose largest transfer is `bytes`: at
 // least one (a reader reporting less than a sector still reads one at a time), at most 255.
 int SectorsPerReadLimit(uint32_t bytes);
@@ -84,7 +87,12 @@ public:
     // receives the blocks, and releases each block before it waits for the next: a reader
     // that found the ring full goes on once a quarter of it is free again.
     bool StartBuffers(uint32_t ringBytes, uint32_t sectorsPerRead, ReadMode mode);
-    bool StartReading(uint32_t start, uint32_t length, uint32_t messageId = kBlockMessage);
+    // readOffset: the drive's read offset in stereo frames. The reading of [start, start +
+    // length) then delivers the disc's audio from that many frames later (earlier when
+    // negative), over track boundaries, with silence only for what lies before sector 0 or
+    // past the lead-out. False outside ±kMaxReadOffset.
+    bool StartReading(uint32_t start, uint32_t length, uint32_t messageId = kBlockMessage,
+                      int32_t readOffset = 0);
     void ReleaseBlock(CDRDATA* block);
     bool StopReading();
 
@@ -100,9 +108,14 @@ private:
     void readerLoop(uint32_t messageId, uint32_t consumerThread);
     bool reading() const;
     bool readBlock(CDRDATA& block);
+    // The next n sectors of the range read, in the read mode.
+    bool readSectors(uint32_t n, CDRDATA& block, uint8_t* to);
+    // A block of the shifted stream: silence off the disc, else the sectors read, cut.
+    bool readShiftedBlock(uint32_t n, CDRDATA& block);
+    void startShift(uint32_t start, uint32_t length);
     bool readNormal(uint32_t address, uint32_t n, uint8_t* to);
-    bool readResync(uint32_t address, uint32_t n, CDRDATA& block);
-    bool readRecovering(uint32_t n, CDRDATA& block);
+    bool readResync(uint32_t address, uint32_t n, CDRDATA& block, uint8_t* to);
+    bool readRecovering(uint32_t n, CDRDATA& block, uint8_t* to);
     std::unique_ptr<AnchoredReads> startAnchoring();
     void freeBlocks();
     bool startRecovery();
@@ -121,9 +134,22 @@ private:
     uint32_t sectorsPerRead_ = 0;
     ReadMode readMode_ = ReadMode::Normal;
     bool firstBlock_ = true;
+    // The sectors read; with a read offset they are not the ones delivered.
     uint32_t start_ = 0;
     uint32_t length_ = 0;
     uint32_t done_ = 0;
+    // The sectors delivered.
+    uint32_t outLength_ = 0;
+    uint32_t outDone_ = 0;
+    int32_t readOffset_ = 0;
+    // A shifted reading: the disc byte the stream is at, where the disc ends, and the
+    // sectors read and not yet delivered.
+    bool shifted_ = false;
+    int64_t streamPos_ = 0;
+    int64_t discEnd_ = 0;
+    std::vector<uint8_t> pending_;
+    size_t pendingHead_ = 0, pendingSize_ = 0;
+    size_t skipBytes_ = 0; // of the first sector read, before the stream's start
     uint64_t startTick_ = 0;
     std::thread reader_; // from the first reading to the end of the CDR
     mutable std::mutex readerMutex_;

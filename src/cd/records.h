@@ -77,6 +77,8 @@ struct CSAVESETTINGS {
     int32_t endOffset = 0;
     bool swapChannels = false;
     bool swapByteOrder = false;
+    int32_t readOffset = 0;   // stereo frames, -5880..5880 (the drive's read offset)
+    bool testAndCopy = false; // read each track twice; differing CRC32s fail it
     bool noOverflowCheck = true;
     bool normalize = false;
     uint32_t normalizePercent = 100;

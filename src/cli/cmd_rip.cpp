@@ -63,6 +63,9 @@ void declare(Flags& f) {
           "Recovery, Error Recovery & Repair).",
           "N");
     f.add({"speed"}, "Read speed, index into the drive's speed list.", "INDEX");
+    f.add({"offset"}, "Read offset in samples (-5880..5880) for this run, instead of the drive's.",
+          "N");
+    f.add({"test-and-copy"}, "Read each track twice; a track whose two CRC32s differ fails.");
     f.add({"normalize"}, "Normalise to this percentage (1-100).", "PERCENT");
     f.add({"fade-in"}, "Fade in over S seconds (s.t).", "S");
     f.add({"fade-out"}, "Fade out over S seconds (s.t).", "S");
@@ -170,6 +173,8 @@ bool applyFlags(const Flags& f, RipOptions& o) {
         o.id3v2 = f.isSet("id3v2");
     if (f.isSet("m3u"))
         o.playlist = true;
+    if (f.isSet("test-and-copy"))
+        o.testAndCopy = true;
     if (f.isSet("exec")) {
         o.runCommand = true;
         o.command = f.value("exec");
@@ -189,6 +194,13 @@ bool applyDriveFlags(const Flags& f, CSAVESETTINGS& s) {
         if (!ok || m > 4)
             return fail(QStringLiteral("--read-mode must be 0 to 4"));
         s.readMode = static_cast<ReadMode>(m);
+    }
+    if (f.isSet("offset")) {
+        bool ok = false;
+        const int n = f.value("offset").toInt(&ok);
+        if (!ok || n < -kMaxReadOffset || n > kMaxReadOffset)
+            return fail(QStringLiteral("--offset must be samples from -5880 to 5880"));
+        s.readOffset = n;
     }
     if (f.isSet("swap-channels"))
         s.swapChannels = true;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <zlib.h>
 
 #include "app/settings.h"
 #include "cd/msf.h"
@@ -129,6 +130,19 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
     if (!w.detail.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(": ")) + w.detail;
     env_.observer.AppendStatus(text);
+    TrackResultInfo result;
+    result.trackNumber = w.track->trackNumber;
+    result.status = status;
+    result.text = text;
+    result.fileName = status == kStatusOk ? w.outputName : QString();
+    result.skips = w.skips;
+    result.syncFailures = w.syncFailures;
+    result.readOffset = save_.readOffset;
+    result.copied = w.copied;
+    result.tested = w.tested;
+    result.copyCrc = w.copyCrc;
+    result.testCrc = w.testCrc;
+    env_.observer.TrackDone(result);
     // After the result, which is appended to the last line shown.
     showCommandMail(false);
     jobDone_ = doneBefore + trackSectors(*w.track);
@@ -233,11 +247,51 @@ bool CopyJobCore::trackRange(const CTRACKINFO& t, uint32_t& start, uint32_t& end
 uint32_t CopyJobCore::startReading(uint32_t start, uint32_t end) {
     if (!env_.drive.StartBuffers(kRingBytes, save_.sectorsPerRead, save_.readMode))
         return kStatusOutOfMemory;
-    if (!env_.drive.StartReading(start, end - start, kBlockMessage)) {
+    if (!env_.drive.StartReading(start, end - start, kBlockMessage, save_.readOffset)) {
         env_.drive.StopReading();
         return kStatusReadError;
     }
     return kStatusOk;
+}
+
+uint32_t CopyJobCore::testReading(TrackWork& w, uint32_t start, uint32_t end) {
+    if (!save_.testAndCopy)
+        return kStatusOk;
+    if (uint32_t r = startReading(start, end))
+        return r;
+    // Its progress is the track's; the job's counts only the copy.
+    const double length = end - start;
+    resetTrackClock(w);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (;;) {
+        if (aborted()) {
+            stopReading();
+            return kStatusCancelled;
+        }
+        CDRDATA* block = nextBlock();
+        if (!block || block->failed) {
+            stopReading();
+            return kStatusReadError;
+        }
+        crc = crc32(crc, block->buffer, block->dataBytes);
+        const double sectors = block->dataBytes / double(kSectorBytes);
+        const bool last = block->last;
+        env_.drive.ReleaseBlock(block);
+        trackDone_ += sectors;
+        addProgress(w, sectors, length, 100, 0);
+        if (last)
+            break;
+    }
+    stopReading();
+    w.testCrc = uint32_t(crc);
+    w.tested = true;
+    return kStatusOk;
+}
+
+uint32_t CopyJobCore::compareTestAndCopy(const TrackWork& w) const {
+    if (!save_.testAndCopy)
+        return kStatusOk;
+    return w.tested && w.copied && w.testCrc == w.copyCrc ? kStatusOk : kStatusTestCopyMismatch;
 }
 
 CDRDATA* CopyJobCore::nextBlock() {
@@ -356,6 +410,7 @@ uint32_t CopyJobCore::writeSilence(Output& out, uint32_t tenths) {
 
 uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, double jobShare,
                                      double trackScale, double trackBase) {
+    uLong crc = crc32(0L, Z_NULL, 0);
     if (save_.keepLeading)
         if (uint32_t r = writeSilence(out, save_.leadingSilence)) {
             stopReading();
@@ -375,6 +430,7 @@ uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, d
             stopReading();
             return kStatusReadError;
         }
+        crc = crc32(crc, block->buffer, block->dataBytes);
         if (save_.channelWord & kChannelCopyOnly)
             CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
         const uint32_t r = writeBlock(w, out, block->buffer, block->dataBytes);
@@ -388,8 +444,11 @@ uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, d
         trackDone_ += sectors;
         readDone_ += sectors * jobShare;
         addProgress(w, sectors, length, trackScale, trackBase);
-        if (last)
+        if (last) {
+            w.copyCrc = uint32_t(crc);
+            w.copied = true;
             return kStatusOk;
+        }
     }
 }
 

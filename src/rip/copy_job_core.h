@@ -133,6 +133,10 @@ protected:
         Output out; // the per-track jobs' output
         std::unique_ptr<EncodeLane> lane;
         uint32_t skips = 0, syncFailures = 0;
+        // CRC32 of the track's audio as read (before any DSP): the copy's, and with test
+        // and copy the first reading's.
+        uint32_t copyCrc = 0, testCrc = 0;
+        bool copied = false, tested = false;
         QString outputName;
         QString detail; // what the status text alone does not say (which file, why)
         bool shown = false;
@@ -168,6 +172,10 @@ protected:
     // Range of the track after the offsets; false when it ends before it starts.
     bool trackRange(const CTRACKINFO& t, uint32_t& start, uint32_t& end) const;
     uint32_t startReading(uint32_t start, uint32_t end); // 0, 5 or 1
+    // Test and copy's first reading: the track's CRC32 into w.testCrc. Ok when it is off.
+    uint32_t testReading(TrackWork& w, uint32_t start, uint32_t end);
+    // After the copy: the mismatch status when the two readings differ.
+    uint32_t compareTestAndCopy(const TrackWork& w) const;
     CDRDATA* nextBlock();
     void stopReading();
 

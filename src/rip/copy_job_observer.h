@@ -3,6 +3,7 @@
 // the tests. Calls come from the job's thread; a GUI marshals them to its own thread.
 
 #include <QString>
+#include <cstdint>
 
 namespace vx {
 
@@ -24,6 +25,20 @@ struct TimesInfo {
     double totalSpeed = 0;
 };
 
+// A track's end, for a rip log: its result and what the job measured of it.
+struct TrackResultInfo {
+    uint32_t trackNumber = 0;
+    uint32_t status = 0; // 0: success (job_status.h)
+    QString text;        // the result as shown
+    QString fileName;    // the finished file (single file: on its last track); else empty
+    uint32_t skips = 0, syncFailures = 0;
+    int32_t readOffset = 0; // stereo frames the reading was shifted by
+    // CRC32 of the track's audio as read, before any DSP: the copy's, and test and copy's
+    // first reading's. Valid only where the flag says that reading was complete.
+    bool copied = false, tested = false;
+    uint32_t copyCrc = 0, testCrc = 0;
+};
+
 class CopyJobObserver {
 public:
     virtual ~CopyJobObserver() = default;
@@ -37,6 +52,8 @@ public:
     virtual void ShowTimes(const TimesInfo& times) = 0;
     virtual void SetCancelEnabled(bool enabled) = 0;
     virtual void JobDone(const QString& finalLine) = 0;
+    // After the track's result was appended to its status line.
+    virtual void TrackDone(const TrackResultInfo&) {}
 };
 
 } // namespace vx

@@ -130,6 +130,8 @@ uint32_t TCopyThread::readTrack(TrackWork& w) {
     if (!trackRange(t, start, end))
         return fail(kStatusInvalidParameters);
     const double length = end - start;
+    if (uint32_t r = testReading(w, start, end))
+        return fail(r);
     if (uint32_t r = startReading(start, end))
         return fail(r);
     if (!save_.soundCard)
@@ -160,6 +162,8 @@ uint32_t TCopyThread::readTrack(TrackWork& w) {
 
     uint32_t r =
         copyTrackAudio(w, out, length, jobShare, secondPass ? 50 : 100, secondPass ? 50 : 0);
+    if (!r)
+        r = compareTestAndCopy(w);
     if (!r)
         r = finishFader(out);
     if (!r) {

@@ -72,6 +72,8 @@ uint32_t TCopyThread2::readTrack(TrackWork& w, bool first, bool last) {
     if (!trackRange(*w.track, start, end))
         return kStatusInvalidParameters;
     const double length = end - start;
+    if (uint32_t r = testReading(w, start, end))
+        return r;
     if (uint32_t r = startReading(start, end))
         return r;
     if (!save_.soundCard)
@@ -83,6 +85,8 @@ uint32_t TCopyThread2::readTrack(TrackWork& w, bool first, bool last) {
 
     resetTrackClock(w);
     uint32_t r = copyTrackAudio(w, out, length, 1.0, 100, 0);
+    if (!r)
+        r = compareTestAndCopy(w);
     if (!r && save_.keepTrailing)
         r = writeSilence(out, save_.trailingSilence);
     if (!r && last)

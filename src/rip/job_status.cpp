@@ -5,7 +5,7 @@
 namespace vx {
 namespace {
 
-constexpr std::array<const char*, 35> kTexts = {
+constexpr std::array<const char*, 36> kTexts = {
     "",
     "Failed (Read error)",
     "Cancelled",
@@ -41,6 +41,7 @@ constexpr std::array<const char*, 35> kTexts = {
     "Failed",
     "Adapter memory overflow, decrease sectors per read",
     "Error executing external command",
+    "Failed (Test and copy mismatch)",
 };
 
 } // namespace

@@ -33,6 +33,7 @@ enum JobStatus : uint32_t {
     kStatusTagFailed = 32,
     kStatusAdapterOverflow = 33,
     kStatusCommandFailed = 34,
+    kStatusTestCopyMismatch = 35, // the two readings of test and copy differ
 };
 
 // The fixed text of a status; "Undefined status" for a code without one.

@@ -29,6 +29,7 @@ struct RipOptions {
     bool copyOnlyChannel = false;
     uint32_t fadeInTenths = 0; // 0 = off
     uint32_t fadeOutTenths = 0;
+    bool testAndCopy = false; // for one run only; not stored
 
     bool setTrackRange = false;
     QString trackStart = QStringLiteral("00:00.00");

@@ -80,6 +80,8 @@ void fillOptions(CSAVESETTINGS& s, const RipOptions& o, const TSettings& setting
     s.endOffset = settings.Read(drive, codes::TrackOffsetEnd);
     s.swapChannels = settings.Read(drive, codes::SwapChannels);
     s.swapByteOrder = settings.Read(drive, codes::SwapByteOrder);
+    s.readOffset = settings.Read(drive, codes::ReadOffset);
+    s.testAndCopy = o.testAndCopy;
     s.noOverflowCheck = settings.Read(drive, codes::NoOverflowCheck);
 }
 

@@ -158,6 +158,51 @@ TEST(CdReaders, ASectorThatRecoversOnARetryReadsExactly) {
     }
 }
 
+// A garbled sector comes back without an error and with wrong samples in it alone: on its
+// first N reads with ":N", else on every read, the same wrong samples each time. Normal
+// reading and Audio Resync pass a first misread on; the error-recovery modes re-read and
+// compare, so a misread that does not come back never reaches their audio: the reading is
+// exact or fails. A misread that comes back every time passes every mode.
+TEST(CdReaders, AGarbledSectorReadsWrongWithoutAnError) {
+    const TestDisc& d = threeTrackDisc();
+    const std::vector<uint8_t> want = expectedTrack(d, 1);
+    const size_t bad = (350 - 320) * 2352;
+    const auto onlyTheSectorDiffers = [&](const std::vector<uint8_t>& got) {
+        return got.size() == want.size() &&
+               std::equal(want.begin(), want.begin() + long(bad), got.begin()) &&
+               !std::equal(want.begin() + long(bad), want.begin() + long(bad + 2352),
+                           got.begin() + long(bad)) &&
+               std::equal(want.begin() + long(bad + 2352), want.end(),
+                          got.begin() + long(bad + 2352));
+    };
+    for (ReadMode mode : {ReadMode::Normal, ReadMode::AudioResync, ReadMode::AdvancedAudioResync,
+                          ReadMode::ErrorRecovery, ReadMode::ErrorRecoveryRepair}) {
+        const bool compares = mode >= ReadMode::AdvancedAudioResync;
+        for (const bool once : {true, false}) {
+            SCOPED_TRACE(std::string(modeName(mode)) + (once ? " once" : " always"));
+            std::vector<uint8_t> firstWrong;
+            for (int drive = 0; drive < 2; ++drive) {
+                auto readers =
+                    OpenReadersWith("sim:" + d.path + (once ? "?garble=350:1" : "?garble=350"));
+                ASSERT_FALSE(readers.empty());
+                const Reading first = ReadThroughBlocks(*readers.front(), 320, 150, 12, mode);
+                const Reading second = ReadThroughBlocks(*readers.front(), 320, 150, 12, mode);
+                EXPECT_FALSE(second.failed);
+                if (once && compares) {
+                    EXPECT_TRUE(first.failed || first.audio == want);
+                } else {
+                    EXPECT_FALSE(first.failed);
+                    EXPECT_TRUE(onlyTheSectorDiffers(first.audio));
+                    if (drive == 1)
+                        EXPECT_TRUE(first.audio == firstWrong) << "not deterministic";
+                    firstWrong = first.audio;
+                }
+                EXPECT_TRUE(second.audio == (once ? want : first.audio));
+            }
+        }
+    }
+}
+
 TEST(CdReaders, StopReadingEndsASlowReadingAndDropsPostedBlocks) {
     const TestDisc& d = threeTrackDisc();
     auto readers = OpenReadersWith("sim:" + d.path + "?slow=5");

@@ -69,11 +69,11 @@ struct Reading {
 // Reads [start, start + length) through the block reader, as an extraction job does.
 inline Reading ReadThroughBlocks(CDR& drive, uint32_t start, uint32_t length,
                                  uint32_t sectorsPerRead, ReadMode mode,
-                                 uint32_t ringBytes = 524288) {
+                                 uint32_t ringBytes = 524288, int32_t readOffset = 0) {
     Reading r;
     if (!drive.StartBuffers(ringBytes, sectorsPerRead, mode))
         return r;
-    if (!drive.StartReading(start, length)) {
+    if (!drive.StartReading(start, length, kBlockMessage, readOffset)) {
         drive.StopReading();
         return r;
     }

@@ -382,6 +382,40 @@ TEST_F(RipCli, DryRunAndBadArguments) {
     }
 }
 
+// --offset shifts the rip by its samples across the tracks' boundaries, for this run only;
+// a value that is not a number of samples within ten sectors is refused.
+TEST_F(RipCli, OffsetShiftsTheRipAndRefusesBadValues) {
+    const QByteArray all = TrackAudio(disc, 0) + TrackAudio(disc, 1) + TrackAudio(disc, 2);
+    const qsizetype second = TrackAudio(disc, 0).size(), length = TrackAudio(disc, 1).size();
+    for (int offset : {-5880, 1000}) {
+        out = MakeTempFolder("offset");
+        const CliRun r = rip({"--tracks", "2", "--offset", QString::number(offset)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(WavData(out + "02.wav") == all.mid(second + offset * 4, length)) << offset;
+    }
+    out = MakeTempFolder("badoffset");
+    for (const char* bad : {"5881", "-5881", "ten", "", "12x", "1.5", "99999999999"}) {
+        const CliRun r = rip({"--offset", bad, "--tracks", "1"});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_TRUE(r.err.contains("--offset must be samples from -5880 to 5880"))
+            << bad << r.err.toStdString();
+        EXPECT_TRUE(FilesBelow(out).isEmpty());
+    }
+}
+
+// --test-and-copy fails a track whose two readings differ and keeps the others.
+TEST_F(RipCli, TestAndCopyFailsATrackThatReadsDifferently) {
+    const QString device = "sim:" + cue + "?garble=200:1";
+    const CliRun r = rip({"--test-and-copy"}, device);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.texts().contains("Failed (Test and copy mismatch)")) << r.out.toStdString();
+    EXPECT_EQ(FilesBelow(out), (QStringList{"01.wav", "03.wav"}));
+    out = MakeTempFolder("tac");
+    const CliRun plain = rip({"--tracks", "2"}, device);
+    EXPECT_EQ(plain.exitCode, 0);
+    EXPECT_FALSE(WavData(out + "02.wav") == TrackAudio(disc, 1)) << "the garbled sector went in";
+}
+
 TEST_F(RipCli, FlacSubformatsByNameOrIndex) {
     const struct {
         const char* subformat;

@@ -39,6 +39,28 @@ TEST(SimOptions, ParsesEveryOption) {
     ASSERT_TRUE(ParseSimName("sim:plain.cue", o, &error));
     EXPECT_EQ(o.image, "plain.cue");
     EXPECT_TRUE(o.errors.empty());
+    EXPECT_TRUE(o.garbles.empty());
+}
+
+TEST(SimOptions, GarbleRangesAreKeptApartFromErrors) {
+    SimOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseSimName("sim:a.cue?garble=150-151:1&error=7&garble=9000", o, &error)) << error;
+    ASSERT_EQ(o.garbles.size(), 2u);
+    EXPECT_EQ(o.garbles[0].first, 150u);
+    EXPECT_EQ(o.garbles[0].last, 151u);
+    EXPECT_EQ(o.garbles[0].tries, 1u);
+    EXPECT_EQ(o.garbles[1].first, 9000u);
+    EXPECT_EQ(o.garbles[1].tries, 0u); // every read
+    ASSERT_EQ(o.errors.size(), 1u);
+    EXPECT_EQ(o.errors[0].first, 7u);
+    // At most 64 garbled ranges: each read walks every one.
+    std::string many = "sim:a.cue?";
+    for (int i = 0; i < 64; ++i)
+        many += "garble=" + std::to_string(i) + "&";
+    EXPECT_TRUE(ParseSimName(many, o, &error)) << error;
+    EXPECT_FALSE(ParseSimName(many + "garble=64", o, &error));
+    EXPECT_EQ(error, "bad value for simulated-drive option 'garble'");
 }
 
 TEST(SimOptions, RejectsWhatItDoesNotUnderstand) {
@@ -53,6 +75,13 @@ TEST(SimOptions, RejectsWhatItDoesNotUnderstand) {
         "sim:a.cue?error=12-10",                  // backwards range
         "sim:a.cue?error=5:0",                    // zero tries
         "sim:a.cue?error=x",                      // not a number
+        "sim:a.cue?garble=",                      // empty value
+        "sim:a.cue?garble=9-3",                   // backwards range
+        "sim:a.cue?garble=4:0",                   // zero reads
+        "sim:a.cue?garble=4:1000001",             // too many reads
+        "sim:a.cue?garble=-4",                    // negative
+        "sim:a.cue?garble=4294967296",            // beyond a sector address
+        "sim:a.cue?garble=1-2-3",                 // junk
         "sim:a.cue?slow=99999999",                // too slow
         "sim:a.cue?badtoc=2",                     // a flag
         "sim:a.cue?seed=99999999999999999999999", // overflow

@@ -15,7 +15,10 @@ TEST(JobStatus, TextsAndFatalCodes) {
         QStringLiteral("Failed (ACD - Memory Allocation Failure [decrease sectors/read setting])"));
     EXPECT_EQ(StatusText(30), QStringLiteral("Failed (Normalizer - General file I/O failure)"));
     EXPECT_EQ(StatusText(34), QStringLiteral("Error executing external command"));
-    EXPECT_EQ(StatusText(35), QStringLiteral("Undefined status"));
+    // Not fatal: the next track may read the same twice.
+    EXPECT_EQ(StatusText(kStatusTestCopyMismatch),
+              QStringLiteral("Failed (Test and copy mismatch)"));
+    EXPECT_EQ(StatusText(36), QStringLiteral("Undefined status"));
     std::set<uint32_t> fatal;
     for (uint32_t c = 0; c < 40; ++c)
         if (IsFatalStatus(c))
