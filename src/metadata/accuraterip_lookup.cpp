@@ -90,6 +90,10 @@ ArLookupResult LookupAccurateRip(const ArDiscIds& ids, const ArServerSettings& s
         result.status = ArLookupStatus::NotInDatabase;
         return result;
     }
+    if (cancel.load()) {
+        result.error = QStringLiteral("The AccurateRip lookup was cancelled.");
+        return result;
+    }
     if (!reply.error.empty() || reply.text.empty()) {
         const QString why = reply.error.empty() ? QStringLiteral("the reply was empty")
                                                 : QString::fromStdString(reply.error);

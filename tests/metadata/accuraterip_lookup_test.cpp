@@ -221,6 +221,18 @@ TEST(AccurateRipLookup, NoServerListeningIsAnError) {
         << r.error.toStdString();
 }
 
+TEST(AccurateRipLookup, ACancelledLookupAsksNothing) {
+    const Disc disc;
+    LoopbackHttpServer server(serving(disc, HttpResponse(200, "OK", bodyOf(recordOf(disc)))));
+    ArServerSettings settings;
+    settings.server = QString::fromStdString(server.HostPort());
+    std::atomic<bool> cancel{true};
+    const ArLookupResult r = LookupAccurateRip(disc.ids, settings, cancel);
+    EXPECT_EQ(r.status, ArLookupStatus::Failed);
+    EXPECT_EQ(r.error, "The AccurateRip lookup was cancelled.");
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST(AccurateRipServerSetting, HostAndPortOrAReason) {
     struct Case {
         const char* text;
