@@ -104,18 +104,20 @@ ArTrackVerdict judge(const ArTrackSums& sums, std::span<const ArPressing> ps, co
 
 } // namespace
 
+ArTrackVerdict JudgeArTrack(const ArDiscIds& disc, size_t index, const ArTrackSums& sums,
+                            std::span<const ArPressing> pressings) {
+    if (index >= disc.audioTracks)
+        return {ArVerdict::NotInDatabase, QStringLiteral("Not in database")};
+    return judge(sums, pressings, disc, index);
+}
+
 std::vector<ArTrackVerdict> JudgeArTracks(const ArDiscIds& disc,
                                           std::span<const ArTrackSums> tracks,
                                           std::span<const ArPressing> pressings) {
     std::vector<ArTrackVerdict> out;
     out.reserve(tracks.size());
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        if (i >= disc.audioTracks) {
-            out.push_back({ArVerdict::NotInDatabase, QStringLiteral("Not in database")});
-            continue;
-        }
-        out.push_back(judge(tracks[i], pressings, disc, i));
-    }
+    for (size_t i = 0; i < tracks.size(); ++i)
+        out.push_back(JudgeArTrack(disc, i, tracks[i], pressings));
     return out;
 }
 

@@ -2,6 +2,7 @@
 // Each track's AccurateRip result: its checksums held against the pressings the database
 // gave for the disc.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -31,6 +32,11 @@ struct ArTrackVerdict {
     bool v2Matched = false;
     int32_t shift = 0; // OtherOffset: samples the pressing's audio lies later than ours
 };
+
+// One track: `index` is its place among the disc's audio tracks (0 = the first), as the
+// database counts them.
+ArTrackVerdict JudgeArTrack(const ArDiscIds& disc, size_t index, const ArTrackSums& sums,
+                            std::span<const ArPressing> pressings);
 
 // tracks[i] holds the sums of the disc's i-th audio track. No pressings: every track is
 // "Not in database". Pressings that are not for this disc are passed over.

@@ -120,6 +120,9 @@ TEST(AccurateRipVerdict, EachTrackAgainstEveryPressing) {
     EXPECT_TRUE(v[2].v2Matched);
     EXPECT_FALSE(v[2].v1Matched);
     EXPECT_EQ(v[2].text, "Accurately ripped (confidence 255) [FFFFFFFF] (AccurateRip v2)");
+    // One track alone, as a rip of some tracks judges them.
+    EXPECT_EQ(JudgeArTrack(disc(), 2, tracks[2], ps).text, v[2].text);
+    EXPECT_EQ(JudgeArTrack(disc(), 3, tracks[2], ps).verdict, ArVerdict::NotInDatabase);
 }
 
 TEST(AccurateRipVerdict, NothingToCompareWithIsNotInDatabase) {
