@@ -77,7 +77,9 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(ConverterDeleteSource, "b42", false, "converter: delete the source after success")           \
     X(ConverterFadeIn, "b76", false, "converter: fade in")                                         \
     X(ConverterFadeOut, "b78", false, "converter: fade out")                                       \
-    X(ConverterStripSilence, "b7a", false, "converter: delete leading and trailing silence")
+    X(ConverterStripSilence, "b7a", false, "converter: delete leading and trailing silence")       \
+    /* AccurateRip */                                                                              \
+    X(AccurateRipVerify, "d02", true, "verify rips against the AccurateRip database")
 
 // X(name, code, default, min, max, meaning)
 #define VX_INT_CODES(X)                                                                            \
@@ -140,7 +142,10 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(ConverterFolder, "b71", "", DesktopFolder, false, "folder shown in the converter")           \
     X(ConverterOutputFolder, "b41", "", Literal, false, "converter output folder")                 \
     X(ConverterFadeInLength, "b77", "2.0", Literal, false, "converter: fade-in length")            \
-    X(ConverterFadeOutLength, "b79", "2.0", Literal, false, "converter: fade-out length")
+    X(ConverterFadeOutLength, "b79", "2.0", Literal, false, "converter: fade-out length")          \
+    /* AccurateRip */                                                                              \
+    X(AccurateRipServer, "d01", "www.accuraterip.com", Literal, false,                             \
+      "AccurateRip server as host[:port]")
 
 // X(name, code, kind, meaning)
 #define VX_BINARY_CODES(X)                                                                         \

@@ -12,7 +12,7 @@ constexpr uint32_t kPieceBytes = 4096;
 } // namespace
 
 HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
-                       const std::atomic<bool>& cancel, size_t maxBytes) {
+                       const std::atomic<bool>& cancel, size_t maxBytes, ReplyBody kind) {
     HttpReply reply;
     StartNetworking();
     if (cancel.load()) {
@@ -20,11 +20,12 @@ HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
         return reply;
     }
     request.Connect(url, 0);
-    return CollectConnectedReply(request, cancel, maxBytes, kPollSleep);
+    return CollectConnectedReply(request, cancel, maxBytes, kPollSleep, kind);
 }
 
 HttpReply CollectConnectedReply(JNL_HTTPGet& request, const std::atomic<bool>& cancel,
-                                size_t maxBytes, std::chrono::milliseconds pollSleep) {
+                                size_t maxBytes, std::chrono::milliseconds pollSleep,
+                                ReplyBody kind) {
     HttpReply reply;
     char piece[kPieceBytes + 1];
     while (!cancel.load()) {
@@ -43,7 +44,7 @@ HttpReply CollectConnectedReply(JNL_HTTPGet& request, const std::atomic<bool>& c
             while (request.BodyCount() > 0) {
                 const uint32_t n = request.GetBody(piece, kPieceBytes);
                 piece[n] = 0;
-                reply.text.append(piece, std::strlen(piece));
+                reply.text.append(piece, kind == ReplyBody::Binary ? n : std::strlen(piece));
                 if (reply.text.size() > maxBytes) {
                     reply.text.clear();
                     reply.error = "reply larger than " + std::to_string(maxBytes) + " bytes";

@@ -21,14 +21,20 @@ struct HttpReply {
     int replyCode = 0; // the HTTP status code, 0 when none arrived
 };
 
+// Text: each piece of the body is kept up to its first NUL (what the CDDB replies need).
+// Binary: every byte is kept.
+enum class ReplyBody { Text, Binary };
+
 // Connects the request to url (HTTP/1.0) and runs it to its end. The body is taken in
-// pieces of at most 4096 bytes, each kept up to its first NUL.
+// pieces of at most 4096 bytes.
 HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
-                       const std::atomic<bool>& cancel, size_t maxBytes = kMaxHttpReplyBytes);
+                       const std::atomic<bool>& cancel, size_t maxBytes = kMaxHttpReplyBytes,
+                       ReplyBody kind = ReplyBody::Text);
 
 // The loop alone, for a request already connected; pollSleep is slept before and after
 // every step (30 ms in the program).
 HttpReply CollectConnectedReply(JNL_HTTPGet& request, const std::atomic<bool>& cancel,
-                                size_t maxBytes, std::chrono::milliseconds pollSleep);
+                                size_t maxBytes, std::chrono::milliseconds pollSleep,
+                                ReplyBody kind = ReplyBody::Text);
 
 } // namespace vx
