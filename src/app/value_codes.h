@@ -79,7 +79,8 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(ConverterFadeOut, "b78", false, "converter: fade out")                                       \
     X(ConverterStripSilence, "b7a", false, "converter: delete leading and trailing silence")       \
     /* AccurateRip */                                                                              \
-    X(AccurateRipVerify, "d02", true, "verify rips against the AccurateRip database")
+    X(AccurateRipVerify, "d02", true, "verify rips against the AccurateRip database")              \
+    X(WriteRipLog, "d03", true, "write a rip log beside the ripped files")
 
 // X(name, code, default, min, max, meaning)
 #define VX_INT_CODES(X)                                                                            \

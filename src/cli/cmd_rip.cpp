@@ -1,6 +1,7 @@
 // vexcord-cli rip: extracts tracks of a disc into tagged files with the saved options,
 // which flags override for this run only.
 
+#include "metadata/accuraterip_lookup.h"
 #include <cstring>
 
 #include "app/settings.h"
@@ -66,6 +67,13 @@ void declare(Flags& f) {
     f.add({"offset"}, "Read offset in samples (-5880..5880) for this run, instead of the drive's.",
           "N");
     f.add({"test-and-copy"}, "Read each track twice; a track whose two CRC32s differ fails.");
+    f.add({"accuraterip"},
+          "Check the tracks against the AccurateRip database (default: setting d02).");
+    f.add({"no-accuraterip"}, "Do not check the tracks against AccurateRip.");
+    f.add({"accuraterip-server"}, "AccurateRip server for this run (default: setting d01).",
+          "HOST[:PORT]");
+    f.add({"log"}, "Write a rip log beside the files (default: setting d03).");
+    f.add({"no-log"}, "Write no rip log.");
     f.add({"normalize"}, "Normalise to this percentage (1-100).", "PERCENT");
     f.add({"fade-in"}, "Fade in over S seconds (s.t).", "S");
     f.add({"fade-out"}, "Fade out over S seconds (s.t).", "S");
@@ -175,6 +183,24 @@ bool applyFlags(const Flags& f, RipOptions& o) {
         o.playlist = true;
     if (f.isSet("test-and-copy"))
         o.testAndCopy = true;
+    if (f.isSet("accuraterip") && f.isSet("no-accuraterip"))
+        return fail(QStringLiteral("--accuraterip and --no-accuraterip exclude each other"));
+    if (f.isSet("accuraterip") || f.isSet("no-accuraterip"))
+        o.accurateRip = f.isSet("accuraterip");
+    if (f.isSet("log") && f.isSet("no-log"))
+        return fail(QStringLiteral("--log and --no-log exclude each other"));
+    if (f.isSet("log") || f.isSet("no-log"))
+        o.writeLog = f.isSet("log");
+    if (f.isSet("accuraterip-server"))
+        o.accurateRipServer = f.value("accuraterip-server");
+    if (o.accurateRip) {
+        ArServerAddress address;
+        QString why;
+        if (!ParseArServer(o.accurateRipServer.isEmpty() ? QString::fromLatin1(kDefaultArServer)
+                                                         : o.accurateRipServer,
+                           address, &why))
+            return fail(QStringLiteral("the AccurateRip server: %1").arg(why));
+    }
     if (f.isSet("exec")) {
         o.runCommand = true;
         o.command = f.value("exec");

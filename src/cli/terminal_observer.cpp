@@ -1,5 +1,6 @@
 #include "cli/terminal_observer.h"
 #include "cli/json_output.h"
+#include "rip/rip_log.h"
 
 #include <QJsonObject>
 #include <unistd.h>
@@ -146,6 +147,17 @@ void TerminalObserver::ShowTimes(const TimesInfo& times) {
 }
 
 void TerminalObserver::SetCancelEnabled(bool) {}
+
+void TerminalObserver::LogWritten(const RipLog& log, const QString& path) {
+    if (style_ == Style::Json) {
+        std::lock_guard lock(mutex_);
+        QJsonObject event = RipLogJson(log);
+        event.insert("path", path);
+        printEvent(event);
+        return;
+    }
+    ShowStatusLine(QStringLiteral("Rip log: %1").arg(path));
+}
 
 void TerminalObserver::JobDone(const QString& finalLine) {
     std::lock_guard lock(mutex_);

@@ -28,6 +28,7 @@ public:
     void ShowTimes(const TimesInfo& times) override;
     void SetCancelEnabled(bool enabled) override;
     void JobDone(const QString& finalLine) override;
+    void LogWritten(const RipLog& log, const QString& path) override;
 
     // The status lines as they stand (what the dialog's list shows).
     QStringList StatusLines() const;

@@ -27,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 CopyJobCore::CopyJobCore(std::unique_ptr<RipJob> job, CopyJobEnvironment env,
                          QString outputExtension)
-    : job_(std::move(job)), disc_(job_->disc), save_(job_->save), env_(env),
-      extension_(std::move(outputExtension)), stop_(std::make_shared<std::atomic<bool>>(false)),
+    : job_(std::move(job)), disc_(job_->disc), save_(job_->save),
+      verification_(job_->verify, job_->save), env_(env), extension_(std::move(outputExtension)),
+      stop_(std::make_shared<std::atomic<bool>>(false)),
       budget_(env.queueBytes ? env.queueBytes : DefaultQueueBytes(job_->save.readMode)),
       pool_(budget_.Limit()) {
     const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -143,6 +144,7 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
     result.copyCrc = w.copyCrc;
     result.testCrc = w.testCrc;
     env_.observer.TrackDone(result);
+    verification_.TrackEnded(result, w.arSums, w.peak * 100.0 / 32767);
     // After the result, which is appended to the last line shown.
     showCommandMail(false);
     jobDone_ = doneBefore + trackSectors(*w.track);
@@ -218,6 +220,8 @@ void CopyJobCore::finishJob() {
     showCommandMail(false);
     env_.observer.ShowProgress({100, 100});
     env_.observer.SetFilterStatus(QString());
+    if (!StopRequested())
+        verification_.Finish(env_.observer, *stop_);
     // A stopped job did not do what was asked, whatever its finished tracks say.
     env_.observer.JobDone(StopRequested()
                               ? JobCancelledLine(succeeded_, skips_, syncFailures_)
@@ -411,6 +415,9 @@ uint32_t CopyJobCore::writeSilence(Output& out, uint32_t tenths) {
 uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, double jobShare,
                                      double trackScale, double trackBase) {
     uLong crc = crc32(0L, Z_NULL, 0);
+    // Each reading starts the sums afresh (track-at-once may read a track twice).
+    w.ar = verification_.ChecksumFor(*w.track);
+    w.arSums.reset();
     if (save_.keepLeading)
         if (uint32_t r = writeSilence(out, save_.leadingSilence)) {
             stopReading();
@@ -431,6 +438,9 @@ uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, d
             return kStatusReadError;
         }
         crc = crc32(crc, block->buffer, block->dataBytes);
+        if (w.ar)
+            w.ar->Add({block->buffer, block->dataBytes});
+        w.peak = std::max<int>(w.peak, PeakLevel(block->buffer, block->dataBytes));
         if (save_.channelWord & kChannelCopyOnly)
             CopyChannel(block->buffer, block->dataBytes / 2, save_.channelWord & kChannelRight);
         const uint32_t r = writeBlock(w, out, block->buffer, block->dataBytes);
@@ -447,6 +457,8 @@ uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, d
         if (last) {
             w.copyCrc = uint32_t(crc);
             w.copied = true;
+            if (w.ar && w.ar->Complete())
+                w.arSums = w.ar->Result();
             return kStatusOk;
         }
     }

@@ -136,6 +136,10 @@ protected:
         // CRC32 of the track's audio as read (before any DSP): the copy's, and with test
         // and copy the first reading's.
         uint32_t copyCrc = 0, testCrc = 0;
+        // AccurateRip's sums of the copy, when the reading was the track as on the disc.
+        std::unique_ptr<ArTrackChecksum> ar;
+        std::optional<ArTrackSums> arSums;
+        int peak = 0; // largest sample as read, for the log
         bool copied = false, tested = false;
         QString outputName;
         QString detail; // what the status text alone does not say (which file, why)
@@ -227,6 +231,7 @@ protected:
     std::unique_ptr<RipJob> job_;
     CDISCINFO& disc_;
     const CSAVESETTINGS& save_;
+    RipVerification verification_;
     CopyJobEnvironment env_;
     QString extension_;
     std::shared_ptr<std::atomic<bool>> stop_;

@@ -7,6 +7,8 @@
 
 namespace vx {
 
+struct RipLog;
+
 struct NewTrackInfo {
     QString caption;    // "Track 2 of 5 (Track 7)"
     QString fileName;   // output path with extension, "Play via Soundcard", or empty when unchanged
@@ -54,6 +56,8 @@ public:
     virtual void JobDone(const QString& finalLine) = 0;
     // After the track's result was appended to its status line.
     virtual void TrackDone(const TrackResultInfo&) {}
+    // The rip log was written to path (before JobDone).
+    virtual void LogWritten(const RipLog&, const QString& /*path*/) {}
 };
 
 } // namespace vx

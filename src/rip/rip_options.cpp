@@ -11,6 +11,9 @@ RipOptions LoadRipOptions(const TSettings& s) {
     o.fileTemplate = s.Read(codes::FileNameTemplate);
     o.copyMode = static_cast<CopyMode>(s.Read(codes::CopyMode));
     o.naming = LoadNamingOptions(s);
+    o.accurateRip = s.Read(codes::AccurateRipVerify);
+    o.accurateRipServer = s.Read(codes::AccurateRipServer);
+    o.writeLog = s.Read(codes::WriteRipLog);
     o.normalize = s.Read(codes::Normalize);
     o.normalizePercent = static_cast<uint32_t>(s.Read(codes::NormalizePercent));
     o.stripSilence = s.Read(codes::StripSilence);

@@ -29,7 +29,10 @@ struct RipOptions {
     bool copyOnlyChannel = false;
     uint32_t fadeInTenths = 0; // 0 = off
     uint32_t fadeOutTenths = 0;
-    bool testAndCopy = false; // for one run only; not stored
+    bool testAndCopy = false;  // for one run only; not stored
+    bool accurateRip = true;   // d02
+    QString accurateRipServer; // d01, host[:port]
+    bool writeLog = true;      // d03
 
     bool setTrackRange = false;
     QString trackStart = QStringLiteral("00:00.00");

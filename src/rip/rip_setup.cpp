@@ -165,6 +165,27 @@ RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions
         }
     }
 
+    RipVerifySetup& verify = job->verify;
+    verify.accurateRip = options.accurateRip;
+    verify.toc = toc;
+    if (options.accurateRip)
+        verify.ids = ComputeArDiscIds(toc);
+    verify.server = ArServerSettings::FromSettings(settings);
+    if (!options.accurateRipServer.isEmpty())
+        verify.server.server = options.accurateRipServer;
+    verify.writeLog = options.writeLog;
+    verify.program = QStringLiteral("Vexcord " VEXCORD_VERSION);
+    verify.drive = driveName;
+    verify.options = {
+        QStringLiteral("Album: %1").arg(list.disc.album),
+        QStringLiteral("Artist: %1").arg(list.disc.artist),
+        QStringLiteral("Copy mode: %1")
+            .arg(options.copyMode == CopyMode::TrackAtOnce  ? "track-at-once"
+                 : options.copyMode == CopyMode::SingleFile ? "single file"
+                                                            : "on-the-fly"),
+        QStringLiteral("Encoder: %1 %2").arg(options.encoderName, options.subformatName),
+        QStringLiteral("Sectors per read: %1").arg(save.sectorsPerRead)};
+
     result.outcome = RipSetup::Outcome::Ready;
     result.job = std::move(job);
     return result;

@@ -2,6 +2,7 @@
 // The copy command: turns the track list and the option controls into one job's records,
 // after checking the output folder and the file names.
 
+#include "rip/rip_verification.h"
 #include <QString>
 #include <memory>
 
@@ -16,6 +17,7 @@ class TSettings;
 struct RipJob {
     CDISCINFO disc;
     CSAVESETTINGS save;
+    RipVerifySetup verify;
 };
 
 struct RipSetup {
