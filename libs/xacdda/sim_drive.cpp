@@ -169,8 +169,10 @@ int SimDrive::ReadCdda(uint32_t start, uint32_t count, uint8_t* buffer) {
     const bool first = readsThisReading_++ == 0;
     if (failsNow(start, count))
         return CDDA_ERR_FAILED;
-    const int rc = options_.jitter == 0 || first ? ImageDrive::ReadCdda(start, count, buffer)
-                                                 : readShifted(start, count, nextShift(), buffer);
+    const int32_t jitter = options_.jitter == 0 || first ? 0 : nextShift();
+    const int32_t shift = jitter - options_.offset;
+    const int rc = shift == 0 ? ImageDrive::ReadCdda(start, count, buffer)
+                              : readShifted(start, count, shift, buffer);
     if (rc == CDDA_OK)
         garble(start, count, buffer);
     return rc;

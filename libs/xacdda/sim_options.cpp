@@ -7,6 +7,7 @@ namespace xacdda {
 namespace {
 
 constexpr uint32_t kMaxJitterFrames = 588 * 3; // what an overlap of 3 sectors can absorb
+constexpr uint32_t kMaxOffsetFrames = 5880;    // the widest read offset a drive is known for
 constexpr uint32_t kMaxPolls = 10000;
 constexpr uint32_t kMaxSlowMs = 10000;
 constexpr size_t kMaxGarbles = 64; // each read walks every range
@@ -72,6 +73,10 @@ bool ParseSimName(const std::string& name, SimOptions& options, std::string* err
                  parseErrorRange(value, range);
             if (ok)
                 (key == "error" ? options.errors : options.garbles).push_back(range);
+        } else if (key == "offset") {
+            const bool negative = !value.empty() && value[0] == '-';
+            ok = parseNumber(negative ? value.substr(1) : value, kMaxOffsetFrames, v);
+            options.offset = negative ? -int32_t(v) : int32_t(v);
         } else if (key == "jitter") {
             ok = parseNumber(value, kMaxJitterFrames, v);
             options.jitter = uint32_t(v);

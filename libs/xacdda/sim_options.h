@@ -25,6 +25,9 @@ struct SimOptions {
     bool badToc = false;     // track 3 starts before track 2
     uint32_t slowMs = 0;     // each read takes this long
     std::string trayLog;     // absolute path: "lock", "unlock", "eject" are appended there
+    // The drive's read offset, as the correction it needs: every read returns the audio
+    // that lies this many stereo frames earlier on the disc (silence before its start).
+    int32_t offset = 0;
 };
 
 inline constexpr const char* kSimPrefix = "sim:";

@@ -193,12 +193,13 @@ bool applyFlags(const Flags& f, RipOptions& o) {
         o.writeLog = f.isSet("log");
     if (f.isSet("accuraterip-server"))
         o.accurateRipServer = f.value("accuraterip-server");
-    if (o.accurateRip) {
+    if (o.accurateRip || f.isSet("accuraterip-server")) {
         ArServerAddress address;
         QString why;
-        if (!ParseArServer(o.accurateRipServer.isEmpty() ? QString::fromLatin1(kDefaultArServer)
-                                                         : o.accurateRipServer,
-                           address, &why))
+        const QString server = f.isSet("accuraterip-server") || !o.accurateRipServer.isEmpty()
+                                   ? o.accurateRipServer
+                                   : QString::fromLatin1(kDefaultArServer);
+        if (!ParseArServer(server, address, &why))
             return fail(QStringLiteral("the AccurateRip server: %1").arg(why));
     }
     if (f.isSet("exec")) {

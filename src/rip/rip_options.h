@@ -30,9 +30,9 @@ struct RipOptions {
     uint32_t fadeInTenths = 0; // 0 = off
     uint32_t fadeOutTenths = 0;
     bool testAndCopy = false;  // for one run only; not stored
-    bool accurateRip = true;   // d02
+    bool accurateRip = false;  // d02 (LoadRipOptions reads it; off for records made by hand)
     QString accurateRipServer; // d01, host[:port]
-    bool writeLog = true;      // d03
+    bool writeLog = false;     // d03
 
     bool setTrackRange = false;
     QString trackStart = QStringLiteral("00:00.00");

@@ -280,7 +280,8 @@ TEST(MetadataCli, RipNamesTracksFromFreedbThenFromTheLocalDatabase) {
                              "--tracks",
                              "1",
                              "--server",
-                             at};
+                             at,
+                             "--no-accuraterip"};
     const QString first = test::MakeTempFolder("rip1");
     const CliRun viaFreedb = cli(common + QStringList{"-o", first, "--freedb"});
     ASSERT_EQ(viaFreedb.exitCode, 0) << viaFreedb.err.toStdString();
@@ -289,7 +290,7 @@ TEST(MetadataCli, RipNamesTracksFromFreedbThenFromTheLocalDatabase) {
     const QString second = test::MakeTempFolder("rip2");
     const CliRun viaDatabase =
         cli({"rip", "-d", disc.image, "-e", "wav", "-t", "<artist>\\<number> <title>", "--tracks",
-             "1", "--no-freedb", "--no-cdtext", "-o", second});
+             "1", "--no-freedb", "--no-cdtext", "--no-accuraterip", "-o", second});
     ASSERT_EQ(viaDatabase.exitCode, 0) << viaDatabase.err.toStdString();
     EXPECT_TRUE(QFile::exists(second + "The Testers/01 Opening.wav"));
 }

@@ -28,7 +28,8 @@ protected:
                          "-o",          out,           "-t",
                          "<number>",    "-e",          "wav",
                          "--no-freedb", "--no-cdtext", "--no-id3v1",
-                         "--no-id3v2",  "--json"};
+                         "--no-id3v2",  "--json",      "--no-accuraterip",
+                         "--no-log"};
         args += extra;
         return Cli(args);
     }
@@ -87,8 +88,9 @@ TEST_F(RipCli, FfmpegIsLoadedOnlyByTheEncodersThatUseIt) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LD_DEBUG", "files");
         p.setProcessEnvironment(env);
-        p.start(CliPath(), {"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", c.encoder,
-                            "--tracks", "1", "--no-freedb", "--no-cdtext", "--json"});
+        p.start(CliPath(),
+                {"rip", "-d", cue, "-o", out, "-t", "<number>", "-e", c.encoder, "--tracks", "1",
+                 "--no-freedb", "--no-cdtext", "--json", "--no-accuraterip", "--no-log"});
         ASSERT_TRUE(p.waitForFinished(120000)) << c.encoder;
         ASSERT_EQ(p.exitCode(), 0) << c.encoder;
         EXPECT_EQ(FilesBelow(out).size(), 1) << c.encoder;

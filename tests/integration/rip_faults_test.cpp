@@ -31,9 +31,24 @@ image::ImageDisc growingDisc() {
 
 QStringList ripArgs(const QString& cue, const QString& out, const QString& encoder,
                     const QString& mode) {
-    return {"rip",        "-d",     cue,      "-o",          out,           "-t",
-            "<number>",   "-e",     encoder,  "--no-freedb", "--no-cdtext", "--no-id3v1",
-            "--no-id3v2", "--json", "--mode", mode};
+    return {"rip",
+            "-d",
+            cue,
+            "-o",
+            out,
+            "-t",
+            "<number>",
+            "-e",
+            encoder,
+            "--no-freedb",
+            "--no-cdtext",
+            "--no-id3v1",
+            "--no-id3v2",
+            "--json",
+            "--mode",
+            mode,
+            "--no-accuraterip",
+            "--no-log"};
 }
 
 // Runs the rip under a file-size limit in bytes (rounded down to 512-byte blocks), with
@@ -207,8 +222,8 @@ TEST(RipFaults, APlaylistThatCannotBeWrittenIsReported) {
     const QString out = MakeTempFolder("m3u");
     const QString folder = out + "Test Band - Test Album/";
     ASSERT_TRUE(QDir().mkpath(folder + "Test Band - Test Album.m3u")); // a folder by that name
-    const CliRun r = Cli(
-        {"rip", "-d", cue, "-o", out, "-e", "flac", "--cdtext", "--no-freedb", "--m3u", "--json"});
+    const CliRun r = Cli({"rip", "-d", cue, "-o", out, "-e", "flac", "--cdtext", "--no-freedb",
+                          "--m3u", "--json", "--no-accuraterip"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList texts = r.texts();
     EXPECT_EQ(std::count_if(

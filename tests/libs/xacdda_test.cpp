@@ -63,6 +63,15 @@ TEST(SimOptions, GarbleRangesAreKeptApartFromErrors) {
     EXPECT_EQ(error, "bad value for simulated-drive option 'garble'");
 }
 
+TEST(SimOptions, ReadOffsetBothWays) {
+    SimOptions o;
+    std::string error;
+    for (auto [text, value] : {std::pair{"667", 667}, {"-30", -30}, {"0", 0}, {"-5880", -5880}}) {
+        ASSERT_TRUE(ParseSimName(std::string("sim:a.cue?offset=") + text, o, &error)) << error;
+        EXPECT_EQ(o.offset, value) << text;
+    }
+}
+
 TEST(SimOptions, RejectsWhatItDoesNotUnderstand) {
     const char* bad[] = {
         "sim:",                                   // no image
@@ -86,6 +95,10 @@ TEST(SimOptions, RejectsWhatItDoesNotUnderstand) {
         "sim:a.cue?badtoc=2",                     // a flag
         "sim:a.cue?seed=99999999999999999999999", // overflow
         "sim:a.cue?notready=1x",                  // trailing junk
+        "sim:a.cue?offset=5881",                  // wider than any drive's
+        "sim:a.cue?offset=-5881",                 //
+        "sim:a.cue?offset=--3",                   // junk
+        "sim:a.cue?offset=-",                     // no number
     };
     for (const char* name : bad) {
         SimOptions o;

@@ -46,7 +46,9 @@ using test::WaitUntil;
 TEST(MainForm, OpensWithThreePagesAndClosesCleanly) {
     const QString path = test::MakeTempFolder("ui") + "Vexcord 6.conf";
     TSettings settings(path);
-    settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     settings.Write(codes::StartPage, 2);
     {
@@ -71,7 +73,9 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
     const QString path = test::MakeTempFolder("state") + "Vexcord 6.conf";
     {
         TSettings settings(path);
-        settings.Write(codes::AutoFreedb, false); // no lookups on the network
+        settings.Write(codes::AutoFreedb, false);        // no lookups on the network
+        settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+        settings.Write(codes::WriteRipLog, false);
         settings.Write(codes::HideWmaNotice, true);
         TMainform form(settings);
         form.show();
@@ -80,7 +84,9 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
         EXPECT_TRUE(form.close());
     }
     TSettings settings(path);
-    settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     SettingsRect r;
     ASSERT_TRUE(settings.ReadRect(QString::fromLatin1(codes::WindowBounds.code), r));
@@ -105,7 +111,9 @@ TEST(MainForm, ThePlayerPlaysTheFocusedRowIntoTheNullOutput) {
     qputenv("VEXCORD_NULL_AUDIO_PACE", "0");
     qputenv("VEXCORD_NULL_AUDIO_CAPTURE", capture.toUtf8());
     TSettings settings(test::MakeTempFolder("player") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     TMainform form(settings);
     form.show();
@@ -141,7 +149,9 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
             QByteArray::fromStdString("sim:" + test::WriteImage(disc, "slow") + "?slow=30"));
     const QString out = test::MakeTempFolder("closing");
     TSettings settings(test::MakeTempFolder("closing-settings") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false); // no lookups on the network
+    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     settings.Write(codes::OutputFolder, out);
     settings.Write(codes::PlaySound, false);
@@ -191,6 +201,8 @@ TEST(MainForm, CopyWritesWhatTheCommandLineWritesWithTheSameOptions) {
             settings->Write(codes::EncoderIndex, int(*ResolveEncoder(host, encoder)));
             settings->Write(codes::SubformatIndex, 0);
             settings->Write(codes::AutoFreedb, false);
+            settings->Write(codes::AccurateRipVerify, false); // no lookups on the network
+            settings->Write(codes::WriteRipLog, false);
             settings->Write(codes::PlaySound, false);
             settings->Write(codes::HideWmaNotice, true);
             settings->Sync();
@@ -227,6 +239,8 @@ TEST(MainForm, CopyWritesWhatTheCommandLineWritesWithTheSameOptions) {
 TEST(MainForm, AcceleratorsOfTheRipperPageAreUnique) {
     TSettings settings(test::MakeTempFolder("keys") + "Vexcord 6.conf");
     settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     TMainform form(settings);
     form.show();
@@ -309,6 +323,8 @@ TEST(MainForm, SettingsActOnTheListAtOnce) {
     qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(test::WriteImage(disc, "look")));
     TSettings settings(test::MakeTempFolder("look") + "Vexcord 6.conf");
     settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     TMainform form(settings);
     form.show();
@@ -348,6 +364,8 @@ TEST(MainForm, ClosingDuringAConversionAsksAndStopsIt) {
     }
     TSettings settings(test::MakeTempFolder("conv-settings") + "Vexcord 6.conf");
     settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     settings.Write(codes::PlaySound, false);
     TMainform form(settings);
@@ -391,6 +409,8 @@ TEST(MainForm, OnlyTheShownPagesMenuKeysAnswer) {
     qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(test::WriteImage(disc, "keys")));
     TSettings settings(test::MakeTempFolder("f8") + "Vexcord 6.conf");
     settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
+    settings.Write(codes::WriteRipLog, false);
     settings.Write(codes::HideWmaNotice, true);
     settings.Write(codes::PlaySound, false);
     settings.Write(codes::OutputFolder, test::MakeTempFolder("f8-out"));

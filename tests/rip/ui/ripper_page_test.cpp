@@ -70,7 +70,9 @@ protected:
         settings->Write(codes::TagId3v1, false);
         settings->Write(codes::TagId3v2, false);
         settings->Write(codes::PlaySound, false);
-        settings->Write(codes::AutoFreedb, false); // only the freedb test looks discs up
+        settings->Write(codes::AutoFreedb, false);        // only the freedb test looks discs up
+        settings->Write(codes::AccurateRipVerify, false); // no lookups on the network
+        settings->Write(codes::WriteRipLog, false);
         settings->Write(codes::EncoderIndex, int(*ResolveEncoder(encoders, "wav")));
     }
 
