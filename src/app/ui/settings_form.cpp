@@ -20,6 +20,7 @@
 
 #include "app/settings.h"
 #include "cd/cdr.h"
+#include "metadata/accuraterip_lookup.h"
 #include "naming/companion_lists.h"
 #include "platform/thread_nice.h"
 
@@ -131,6 +132,8 @@ QWidget* TSettingsForm::buildGeneralPage() {
     browseForWave_->setObjectName(QStringLiteral("BrowseForWave"));
     ejectDisc_ = Check("EjectDisc", "Eject disc when extraction process is completed", page);
     cdText_ = Check("CDText", "Automatically read CD-TEXT information", page);
+    accurateRip_ = Check("AccurateRip", "Check rips against the AccurateRip database", page);
+    ripLog_ = Check("RipLog", "Write a rip log beside the ripped files", page);
     int row = 0;
     grid->addWidget(higherPriority_, row++, 0, 1, 3);
     grid->addWidget(playSound_, row++, 0, 1, 3);
@@ -138,6 +141,8 @@ QWidget* TSettingsForm::buildGeneralPage() {
     grid->addWidget(browseForWave_, row++, 2);
     grid->addWidget(ejectDisc_, row++, 0, 1, 3);
     grid->addWidget(cdText_, row++, 0, 1, 3);
+    grid->addWidget(accurateRip_, row++, 0, 1, 3);
+    grid->addWidget(ripLog_, row++, 0, 1, 3);
 
     auto* look = new QGroupBox(QStringLiteral("Lists"), page);
     auto* lookGrid = new QGridLayout(look);
@@ -198,8 +203,8 @@ QWidget* TSettingsForm::buildGeneralPage() {
     grid->addWidget(reserved, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
 
-    for (QCheckBox* box :
-         {higherPriority_, playSound_, ejectDisc_, cdText_, convertSpace_, lowercase_})
+    for (QCheckBox* box : {higherPriority_, playSound_, ejectDisc_, cdText_, accurateRip_, ripLog_,
+                           convertSpace_, lowercase_})
         connect(box, &QCheckBox::toggled, this, &TSettingsForm::markModified);
     connect(whatSound_, &QLineEdit::textEdited, this, &TSettingsForm::markModified);
     for (QLineEdit* edit : illegal_)
@@ -258,11 +263,17 @@ QWidget* TSettingsForm::buildFreedbPage() {
     grid->addWidget(proxyPassword_, row++, 1);
     grid->addWidget(emailLabel_, row, 0);
     grid->addWidget(email_, row++, 1);
+    accurateRipServer_ = Edit("AccurateRipServer", 260, page);
+    accurateRipServer_->setPlaceholderText(QStringLiteral("host[:port]"));
+    auto* arLabel = new QLabel(QStringLiteral("AccurateRip server"), page);
+    arLabel->setBuddy(accurateRipServer_);
+    grid->addWidget(arLabel, row, 0);
+    grid->addWidget(accurateRipServer_, row++, 1);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     for (QCheckBox* box : {useFreedb_, proxy_})
         connect(box, &QCheckBox::toggled, this, &TSettingsForm::markModified);
-    for (QLineEdit* edit : {proxyServer_, proxyUser_, proxyPassword_, email_})
+    for (QLineEdit* edit : {proxyServer_, proxyUser_, proxyPassword_, email_, accurateRipServer_})
         connect(edit, &QLineEdit::textEdited, this, &TSettingsForm::markModified);
     connect(server_, &QComboBox::editTextChanged, this, &TSettingsForm::markModified);
     return page;
@@ -309,11 +320,17 @@ QWidget* TSettingsForm::buildReaderPage() {
     grid->addWidget(swap_, row++, 0, 1, 3);
     grid->addWidget(disableOverflow_, row++, 0, 1, 3);
     grid->addWidget(reverse_, row++, 0, 1, 3);
+    readOffset_ = Spin("ReadOffset", -kMaxReadOffset, kMaxReadOffset, group);
+    auto* offsetLabel = new QLabel(QStringLiteral("Read offset"), group);
+    offsetLabel->setBuddy(readOffset_);
+    grid->addWidget(offsetLabel, row, 0);
+    grid->addWidget(readOffset_, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("[samples]"), group), row++, 2);
     outer->addWidget(group);
     outer->addStretch(1);
     for (QCheckBox* box : {trackOffset_, swap_, disableOverflow_, reverse_})
         connect(box, &QCheckBox::toggled, this, &TSettingsForm::markModified);
-    for (QSpinBox* spin : {sectors_, startOffset_, endOffset_})
+    for (QSpinBox* spin : {sectors_, startOffset_, endOffset_, readOffset_})
         connect(spin, &QSpinBox::valueChanged, this, &TSettingsForm::markModified);
     connect(readMode_, &QComboBox::currentIndexChanged, this, &TSettingsForm::markModified);
     connect(setDefault, &QPushButton::clicked, this, &TSettingsForm::setDefaultReading);
@@ -328,6 +345,9 @@ void TSettingsForm::load() {
     whatSound_->setText(s.Read(codes::SoundFile));
     ejectDisc_->setChecked(s.Read(codes::EjectWhenDone));
     cdText_->setChecked(s.Read(codes::AutoCdText));
+    accurateRip_->setChecked(s.Read(codes::AccurateRipVerify));
+    ripLog_->setChecked(s.Read(codes::WriteRipLog));
+    accurateRipServer_->setText(s.Read(codes::AccurateRipServer));
     gridLines_->setChecked(look_.gridLines);
     checkBoxes_->setChecked(look_.checkBoxes);
     showFont();
@@ -358,6 +378,7 @@ void TSettingsForm::load() {
         swap_->setChecked(s.Read(readerName_, codes::SwapChannels));
         disableOverflow_->setChecked(s.Read(readerName_, codes::NoOverflowCheck));
         reverse_->setChecked(s.Read(readerName_, codes::SwapByteOrder));
+        readOffset_->setValue(s.Read(readerName_, codes::ReadOffset));
     }
     updateEnabling();
 }
@@ -479,6 +500,8 @@ void TSettingsForm::Apply() {
         s.Write(readerName_, codes::ReadModeCode, readMode_->currentIndex());
         s.Write(readerName_, codes::SwapChannels, swap_->isChecked());
         s.Write(readerName_, codes::SwapByteOrder, reverse_->isChecked());
+        readOffset_->interpretText();
+        s.Write(readerName_, codes::ReadOffset, readOffset_->value());
         s.Write(readerName_, codes::NoOverflowCheck, disableOverflow_->isChecked());
         s.Write(readerName_, codes::ApplyOffsets, trackOffset_->isChecked());
         s.Write(readerName_, codes::TrackOffsetStart, startOffset_->value());
@@ -489,6 +512,16 @@ void TSettingsForm::Apply() {
         s.Write(*kReplacementCodes[slot], illegal_[slot]->text());
     s.Write(codes::ConvertSpaces, convertSpace_->isChecked());
     s.Write(codes::AutoCdText, cdText_->isChecked());
+    s.Write(codes::AccurateRipVerify, accurateRip_->isChecked());
+    s.Write(codes::WriteRipLog, ripLog_->isChecked());
+    {
+        // A server the lookup could not use is not taken.
+        ArServerAddress address;
+        if (ParseArServer(accurateRipServer_->text(), address, nullptr))
+            s.Write(codes::AccurateRipServer, accurateRipServer_->text().trimmed());
+        else
+            accurateRipServer_->setText(s.Read(codes::AccurateRipServer));
+    }
     s.Write(codes::LowerCaseNames, lowercase_->isChecked());
 
     if (proxyServer_->text().isEmpty())

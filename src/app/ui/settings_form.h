@@ -78,6 +78,10 @@ private:
     QPushButton* browseForWave_;
     QCheckBox* ejectDisc_;
     QCheckBox* cdText_;
+    QCheckBox* accurateRip_;
+    QCheckBox* ripLog_;
+    QLineEdit* accurateRipServer_;
+    QSpinBox* readOffset_;
     QLineEdit* fontEdit_;
     QLabel* colourSwatch_;
     QCheckBox* gridLines_;

@@ -69,6 +69,8 @@ TEST_F(SettingsFormTest, EveryValueGoesThroughTheStoreAndComesBack) {
         {"PlaySoundAtTheEnd", [&] { return settings->Read(codes::PlaySound); }},
         {"EjectDisc", [&] { return settings->Read(codes::EjectWhenDone); }},
         {"CDText", [&] { return settings->Read(codes::AutoCdText); }},
+        {"AccurateRip", [&] { return settings->Read(codes::AccurateRipVerify); }},
+        {"RipLog", [&] { return settings->Read(codes::WriteRipLog); }},
         {"CheckBox1", [&] { return settings->Read(codes::GridLines); }},
         {"CheckBox2", [&] { return settings->Read(codes::TrackCheckBoxes); }},
         {"ConvertSpace", [&] { return settings->Read(codes::ConvertSpaces); }},
@@ -95,6 +97,8 @@ TEST_F(SettingsFormTest, EveryValueGoesThroughTheStoreAndComesBack) {
         {"ProxyUsername", "me", [&] { return settings->Read(codes::ProxyUser); }},
         {"ProxyPassword", "s3cret", [&] { return settings->Read(codes::ProxyPassword); }},
         {"EMail", "me@example.org", [&] { return settings->Read(codes::Email); }},
+        {"AccurateRipServer", "ar.example.net:8080",
+         [&] { return settings->Read(codes::AccurateRipServer); }},
     };
     std::map<std::string, bool> flipped;
     {
@@ -113,6 +117,7 @@ TEST_F(SettingsFormTest, EveryValueGoesThroughTheStoreAndComesBack) {
         find<QComboBox>(form.get(), "ReadMode")->setCurrentIndex(3);
         find<QSpinBox>(form.get(), "StartOffset")->setValue(-150);
         find<QSpinBox>(form.get(), "EndOffset")->setValue(42);
+        find<QSpinBox>(form.get(), "ReadOffset")->setValue(-667);
         find<QPushButton>(form.get(), "OK")->click();
     }
     for (const Box& b : boxes)
@@ -124,6 +129,7 @@ TEST_F(SettingsFormTest, EveryValueGoesThroughTheStoreAndComesBack) {
     EXPECT_EQ(settings->Read(drive, codes::ReadModeCode), 3);
     EXPECT_EQ(settings->Read(drive, codes::TrackOffsetStart), -150);
     EXPECT_EQ(settings->Read(drive, codes::TrackOffsetEnd), 42);
+    EXPECT_EQ(settings->Read(drive, codes::ReadOffset), -667);
 
     // A new store on the same file: what was written to disk, and no password in it.
     TSettings reread(path);
@@ -205,6 +211,12 @@ TEST_F(SettingsFormTest, ApplyRules) {
     EXPECT_FALSE(find<QCheckBox>(form.get(), "Proxy")->isChecked());
     EXPECT_FALSE(settings->Read(codes::UseProxy));
     EXPECT_FALSE(form->ApplyButton()->isEnabled());
+
+    // A server the lookup could not use is not stored.
+    find<QLineEdit>(form.get(), "AccurateRipServer")->setText("bad host:99999");
+    form->Apply();
+    EXPECT_EQ(settings->Read(codes::AccurateRipServer), "www.accuraterip.com");
+    EXPECT_EQ(find<QLineEdit>(form.get(), "AccurateRipServer")->text(), "www.accuraterip.com");
 
     // The edit beside ">" changes how ">" is named, the one beside "|" the bar.
     find<QLineEdit>(form.get(), "illegal4")->setText("gt");

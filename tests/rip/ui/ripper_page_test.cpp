@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -24,17 +26,21 @@
 #include "cd/cdr.h"
 #include "cd/disc_ids.h"
 #include "cd/reader_fixture.h"
+#include "cd_image/cue_image.h"
 #include "cddb_test_server.h"
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/system_codecs.h"
 #include "encode/ui/system_codec_chooser.h"
+#include "metadata/accuraterip_checksum.h"
+#include "metadata/accuraterip_db.h"
 #include "metadata/disc_metadata.h"
 #include "rip/ui/category_dialog.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/name_preview_dialog.h"
 #include "rip/ui/ripper_page.h"
 #include "rip/ui/track_properties_dialog.h"
+#include "support/loopback_http_server.h"
 #include "support/wait_until.h"
 #include <QAction>
 #include <QClipboard>
@@ -174,6 +180,45 @@ TEST_F(RipperPageTest, TrackAtOnceShowsTheFiltererInItsDialog) {
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), 3);
     dialog->CancelButton()->click();
     ASSERT_TRUE(WaitUntil([&] { return page->ProgressDialog() == nullptr; }));
+}
+
+// The job's AccurateRip lines reach the progress dialog; the log lands beside the files.
+TEST_F(RipperPageTest, AccurateRipResultsShowInTheProgressDialog) {
+    test::LoopbackHttpServer server([this](const test::ReceivedRequest& r) {
+        static const QRegularExpression name(
+            QStringLiteral("dBAR-\\d{3}-([0-9a-f]{8})-([0-9a-f]{8})-([0-9a-f]{8})\\.bin$"));
+        const auto m = name.match(QString::fromStdString(r.Target()));
+        if (!m.hasMatch())
+            return test::HttpResponse(404, "Not Found", "");
+        ArPressing p{m.captured(1).toUInt(nullptr, 16),
+                     m.captured(2).toUInt(nullptr, 16),
+                     m.captured(3).toUInt(nullptr, 16),
+                     {}};
+        for (size_t t = 0; t < disc.tracks.size(); ++t) {
+            const ArTrackSums sums = ComputeArTrackSums(image::TrackBytes(disc.tracks[t]), t == 0,
+                                                        t + 1 == disc.tracks.size());
+            p.tracks.push_back({9, sums.v2, sums.Frame450().value_or(0)});
+        }
+        const std::vector<uint8_t> body = EncodeArReply({p});
+        return test::HttpResponse(200, "OK", std::string(body.begin(), body.end()));
+    });
+    settings->Write(codes::AccurateRipVerify, true);
+    settings->Write(codes::AccurateRipServer, QString::fromStdString(server.HostPort()));
+    settings->Write(codes::WriteRipLog, true);
+    auto page = open(cue);
+    page->StartPolling();
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    page->Copy();
+    CopyProgressDialog* dialog = page->ProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Done() && dialog->JobEnded(); }));
+    const QString lines = dialog->StatusLines().join('\n');
+    for (int t = 1; t <= 3; ++t)
+        EXPECT_TRUE(
+            lines.contains(QStringLiteral("Track 0%1: Accurately ripped (confidence 9)").arg(t)))
+            << lines.toStdString();
+    EXPECT_TRUE(QFile::exists(out + "rip.log")) << QDir(out).entryList().join(' ').toStdString();
+    dialog->CancelButton()->click();
 }
 
 TEST_F(RipperPageTest, CancelStopsTheJobAndLeavesNoFile) {
