@@ -106,6 +106,8 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     for (QMenu* menu : converter_->AddMenus(menuBar()))
         pageMenus_[kConverterPage] << menu->menuAction();
     connect(converter_, &ConverterPage::aboutWanted, this, [this] { TAboutForm(this).exec(); });
+    connect(converter_, &ConverterPage::helpWanted, this, [this] { OpenProgramManual(this); });
+    connect(converter_, &ConverterPage::homepageWanted, this, [this] { OpenProgramManual(this); });
     for (QMenu* menu : writer_->AddMenus(menuBar()))
         pageMenus_[kWriterPage] << menu->menuAction();
     connect(writer_, &WriterPage::discInformationWanted, this,

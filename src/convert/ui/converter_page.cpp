@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -25,7 +24,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,9 +35,6 @@
 
 namespace vx {
 namespace {
-
-constexpr const char* kHelpUrl = "https://vexcord.org/help/converter";
-constexpr const char* kHomeUrl = "https://vexcord.org/";
 
 // Open-dialog filters are written "Name (*.ext)|*.EXT"; Qt wants "Name (*.ext)" with
 // spaces between the masks, and matches them in any case.
@@ -367,12 +362,10 @@ QList<QMenu*> ConverterPage::AddMenus(QMenuBar* bar) {
             Start();
     });
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    QAction* online = help->addAction(QStringLiteral("Online &Help"), this, [] {
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHelpUrl)));
-    });
+    QAction* online =
+        help->addAction(QStringLiteral("Online &Help"), this, &ConverterPage::helpWanted);
     online->setShortcut(QKeySequence(Qt::Key_F1));
-    help->addAction(QStringLiteral("Home&page"), this,
-                    [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kHomeUrl))); });
+    help->addAction(QStringLiteral("Home&page"), this, &ConverterPage::homepageWanted);
     help->addAction(QStringLiteral("&About..."), this, &ConverterPage::aboutWanted);
     return {file, action, help};
 }

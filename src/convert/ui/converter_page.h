@@ -88,6 +88,9 @@ signals:
     void runningChanged(bool running);
     // "&About..." (the window owns the about box).
     void aboutWanted();
+    // The window knows where the manual is.
+    void helpWanted();
+    void homepageWanted();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
