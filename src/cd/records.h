@@ -63,6 +63,10 @@ enum class ReadMode : uint8_t {
     ErrorRecoveryRepair = 4
 };
 
+// The read modes' names, as the settings dialog lists them and the rip log says them.
+inline constexpr const char* kReadModeNames[] = {"Normal", "Audio Resync", "Advanced Audio Resync",
+                                                 "Error Recovery", "Error Recovery & Repair"};
+
 inline constexpr uint32_t kWindowsFormatEncoder = 0xFFFF;
 inline constexpr uint32_t kChannelRight = 0x01;    // bit 0 of the channel word
 inline constexpr uint32_t kChannelCopyOnly = 0x80; // bit 7: copy only that channel

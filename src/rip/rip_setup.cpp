@@ -176,6 +176,7 @@ RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions
     verify.writeLog = options.writeLog;
     verify.program = QStringLiteral("Vexcord " VEXCORD_VERSION);
     verify.drive = driveName;
+    verify.album = list.disc.album;
     verify.options = {
         QStringLiteral("Album: %1").arg(list.disc.album),
         QStringLiteral("Artist: %1").arg(list.disc.artist),

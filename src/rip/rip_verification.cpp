@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <iterator>
 
 #include "app/qt_safe_file.h"
 #include "metadata/accuraterip_verdict.h"
@@ -33,9 +34,8 @@ RipVerification::RipVerification(RipVerifySetup setup, const CSAVESETTINGS& save
     readsDiscAsItIs_ = !(save.offsetsOn && (save.startOffset != 0 || save.endOffset != 0));
     log_.program = setup_.program;
     log_.drive = setup_.drive;
-    static const char* const kModes[] = {"Normal", "Audio Resync", "Advanced Audio Resync",
-                                         "Error Recovery", "Error Recovery & Repair"};
-    log_.readMode = QString::fromLatin1(kModes[std::min<size_t>(size_t(save.readMode), 4)]);
+    log_.readMode = QString::fromLatin1(
+        kReadModeNames[std::min<size_t>(size_t(save.readMode), std::size(kReadModeNames) - 1)]);
     log_.readOffset = save.readOffset;
     log_.options = setup_.options;
     if (save.testAndCopy)
@@ -113,7 +113,6 @@ void RipVerification::judge(CopyJobObserver& observer, const std::atomic<bool>& 
 void RipVerification::writeLog(CopyJobObserver& observer) {
     // Beside the first file kept; with none there is nowhere the user would look.
     QString folder;
-    QString album;
     for (const RipLogTrack& t : log_.tracks)
         if (!t.file.isEmpty()) {
             folder = QFileInfo(t.file).absolutePath();
@@ -121,8 +120,7 @@ void RipVerification::writeLog(CopyJobObserver& observer) {
         }
     if (folder.isEmpty())
         return;
-    album = setup_.options.filter(QStringLiteral("Album: ")).value(0).mid(7);
-    const QString path = QDir(folder).filePath(RipLogFileName(album));
+    const QString path = QDir(folder).filePath(RipLogFileName(setup_.album));
     QString error;
     if (!ReplaceFileContents(path, RipLogText(log_).toUtf8(), &error)) {
         observer.ShowStatusLine(QStringLiteral("The rip log could not be written: %1").arg(error));

@@ -29,6 +29,7 @@ struct RipVerifySetup {
     bool writeLog = false;
     QString program; // "Vexcord 6.2.0.1"
     QString drive;
+    QString album;       // names the log
     QStringList options; // for the log
 };
 

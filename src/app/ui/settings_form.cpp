@@ -288,9 +288,8 @@ QWidget* TSettingsForm::buildReaderPage() {
     sectors_ = Spin("Sectors", 1, sectorsLimit_, group);
     readMode_ = new QComboBox(group);
     readMode_->setObjectName(QStringLiteral("ReadMode"));
-    readMode_->addItems({QStringLiteral("Normal"), QStringLiteral("Audio Resync"),
-                         QStringLiteral("Advanced Audio Resync"), QStringLiteral("Error Recovery"),
-                         QStringLiteral("Error Recovery & Repair")});
+    for (const char* name : kReadModeNames)
+        readMode_->addItem(QString::fromLatin1(name));
     trackOffset_ = Check("TrackOffset", "Track offset start", group);
     startOffset_ = Spin("StartOffset", -150, 150, group);
     endOffset_ = Spin("EndOffset", -150, 150, group);

@@ -41,15 +41,20 @@ namespace {
 
 using namespace vx;
 
+// No lookups on the network, no rip logs beside the test's files, no WMA notice.
+void Quiet(TSettings& settings) {
+    settings.Write(codes::AutoFreedb, false);
+    settings.Write(codes::AccurateRipVerify, false);
+    settings.Write(codes::WriteRipLog, false);
+    settings.Write(codes::HideWmaNotice, true);
+}
+
 using test::WaitUntil;
 
 TEST(MainForm, OpensWithThreePagesAndClosesCleanly) {
     const QString path = test::MakeTempFolder("ui") + "Vexcord 6.conf";
     TSettings settings(path);
-    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     settings.Write(codes::StartPage, 2);
     {
         TMainform form(settings);
@@ -73,10 +78,7 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
     const QString path = test::MakeTempFolder("state") + "Vexcord 6.conf";
     {
         TSettings settings(path);
-        settings.Write(codes::AutoFreedb, false);        // no lookups on the network
-        settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-        settings.Write(codes::WriteRipLog, false);
-        settings.Write(codes::HideWmaNotice, true);
+        Quiet(settings);
         TMainform form(settings);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -84,10 +86,7 @@ TEST(MainForm, WindowStateAndDriveAreKept) {
         EXPECT_TRUE(form.close());
     }
     TSettings settings(path);
-    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     SettingsRect r;
     ASSERT_TRUE(settings.ReadRect(QString::fromLatin1(codes::WindowBounds.code), r));
     EXPECT_EQ(r.right - r.left, 900);
@@ -111,10 +110,7 @@ TEST(MainForm, ThePlayerPlaysTheFocusedRowIntoTheNullOutput) {
     qputenv("VEXCORD_NULL_AUDIO_PACE", "0");
     qputenv("VEXCORD_NULL_AUDIO_CAPTURE", capture.toUtf8());
     TSettings settings(test::MakeTempFolder("player") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     TMainform form(settings);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -149,10 +145,7 @@ TEST(MainForm, ClosingDuringARipAsksAndStopsIt) {
             QByteArray::fromStdString("sim:" + test::WriteImage(disc, "slow") + "?slow=30"));
     const QString out = test::MakeTempFolder("closing");
     TSettings settings(test::MakeTempFolder("closing-settings") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false);        // no lookups on the network
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     settings.Write(codes::OutputFolder, out);
     settings.Write(codes::PlaySound, false);
     TMainform form(settings);
@@ -200,11 +193,8 @@ TEST(MainForm, CopyWritesWhatTheCommandLineWritesWithTheSameOptions) {
             settings->Write(codes::FileNameTemplate, QStringLiteral("<number> <title>"));
             settings->Write(codes::EncoderIndex, int(*ResolveEncoder(host, encoder)));
             settings->Write(codes::SubformatIndex, 0);
-            settings->Write(codes::AutoFreedb, false);
-            settings->Write(codes::AccurateRipVerify, false); // no lookups on the network
-            settings->Write(codes::WriteRipLog, false);
+            Quiet(*settings);
             settings->Write(codes::PlaySound, false);
-            settings->Write(codes::HideWmaNotice, true);
             settings->Sync();
             TMainform form(*settings);
             form.show();
@@ -238,10 +228,7 @@ TEST(MainForm, CopyWritesWhatTheCommandLineWritesWithTheSameOptions) {
 // Alt+letter reaches one thing only: no menu shares its accelerator with a field or button.
 TEST(MainForm, AcceleratorsOfTheRipperPageAreUnique) {
     TSettings settings(test::MakeTempFolder("keys") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false);
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     TMainform form(settings);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -322,10 +309,7 @@ TEST(MainForm, SettingsActOnTheListAtOnce) {
     disc.tracks = {test::AudioTrack(30, 1), test::AudioTrack(20, 2)};
     qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(test::WriteImage(disc, "look")));
     TSettings settings(test::MakeTempFolder("look") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false);
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     TMainform form(settings);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -363,10 +347,7 @@ TEST(MainForm, ClosingDuringAConversionAsksAndStopsIt) {
         test::WriteWav(sources.last(), test::Tone(90, 300 + 20 * i, 500, 15000));
     }
     TSettings settings(test::MakeTempFolder("conv-settings") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false);
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     settings.Write(codes::PlaySound, false);
     TMainform form(settings);
     form.show();
@@ -408,10 +389,7 @@ TEST(MainForm, OnlyTheShownPagesMenuKeysAnswer) {
     disc.tracks = {test::AudioTrack(40, 1)};
     qputenv("VEXCORD_EXTRA_DRIVES", QByteArray::fromStdString(test::WriteImage(disc, "keys")));
     TSettings settings(test::MakeTempFolder("f8") + "Vexcord 6.conf");
-    settings.Write(codes::AutoFreedb, false);
-    settings.Write(codes::AccurateRipVerify, false); // no lookups on the network
-    settings.Write(codes::WriteRipLog, false);
-    settings.Write(codes::HideWmaNotice, true);
+    Quiet(settings);
     settings.Write(codes::PlaySound, false);
     settings.Write(codes::OutputFolder, test::MakeTempFolder("f8-out"));
     TMainform form(settings);
