@@ -70,7 +70,7 @@ std::unique_ptr<Drive> OpenDriveByName(const std::string& name, std::string* err
     return drive;
 }
 
-std::vector<std::unique_ptr<Drive>> BuildDeviceList(const std::string& libraryFolder) {
+std::vector<std::unique_ptr<Drive>> BuildDeviceList() {
     std::vector<std::unique_ptr<Drive>> drives;
     auto add = [&](const std::string& name) {
         std::string error;
@@ -94,7 +94,7 @@ std::vector<std::unique_ptr<Drive>> BuildDeviceList(const std::string& libraryFo
     if (list)
         for (const std::string& name : entriesOf(list))
             add(name);
-    auto demo = std::make_unique<ImageDrive>(libraryFolder + CDDA_DEMO_DISC_FILE);
+    auto demo = std::make_unique<ImageDrive>(vx::DataFolder() + CDDA_DEMO_DISC_FILE);
     demo->SetIdentity(CDDA_DEMO_DISC_NAME, kImageSpeeds);
     drives.push_back(std::move(demo));
     return drives;

@@ -15,6 +15,6 @@ namespace xacdda {
 std::unique_ptr<Drive> OpenDriveByName(const std::string& name, std::string* error);
 
 // Builds the list. Problems with listed entries go to stderr; the entry is left out.
-std::vector<std::unique_ptr<Drive>> BuildDeviceList(const std::string& libraryFolder);
+std::vector<std::unique_ptr<Drive>> BuildDeviceList();
 
 } // namespace xacdda

@@ -1,7 +1,5 @@
 // The CD audio access library's entry points. Each forwards to the drive at index `dev`.
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,17 +26,6 @@ Library& library() {
     return instance;
 }
 
-std::string libraryFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) && info.dli_fname) {
-        std::string path = info.dli_fname;
-        const size_t slash = path.rfind('/');
-        if (slash != std::string::npos)
-            return path.substr(0, slash + 1);
-    }
-    return "./";
-}
-
 // Runs fn on the drive under the library lock.
 template <typename Fn> int withDrive(int dev, Fn fn) {
     Library& lib = library();
@@ -57,7 +44,7 @@ XACDDA_EXPORT int CD_Initialize2(int accessMethod, int) {
     std::lock_guard lock(lib.mutex);
     if (!lib.initialised) {
         xacdda::QuietCdioLog();
-        lib.drives = xacdda::BuildDeviceList(libraryFolder());
+        lib.drives = xacdda::BuildDeviceList();
         for (auto& d : lib.drives)
             lib.records.push_back(d->Record());
         lib.initialised = true;

@@ -336,8 +336,8 @@ QString TSettings::DefaultText(const TextCode& c) {
     }
     case TextDefault::DesktopFolder:
         return QString::fromStdString(HomeFolder() + "Desktop");
-    case TextDefault::ProgramFolderFile:
-        return QString::fromStdString(ProgramFolder()) + QString::fromUtf8(c.fallback);
+    case TextDefault::DataFolderFile:
+        return QString::fromStdString(DataFolder()) + QString::fromUtf8(c.fallback);
     case TextDefault::Literal:
         break;
     }

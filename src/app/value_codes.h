@@ -11,7 +11,7 @@ namespace vx {
 enum class ValueKind { Bool, Int, Text, Binary, Rect, Font };
 
 // Defaults that depend on the machine rather than being fixed texts.
-enum class TextDefault { Literal, MusicFolder, DesktopFolder, ProgramFolderFile };
+enum class TextDefault { Literal, MusicFolder, DesktopFolder, DataFolderFile };
 
 struct BoolCode {
     const char* code;
@@ -139,7 +139,7 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(ProxyUser, "ba4", "", Literal, false, "proxy user name")                                     \
     X(ProxyPassword, "ba5", "", Literal, true, "proxy password (never stored in the file)")        \
     X(Email, "ba6", "", Literal, false, "the user's e-mail address for freedb")                    \
-    X(SoundFile, "b3d", "notify.wav", ProgramFolderFile, false, "the completion sound file")       \
+    X(SoundFile, "b3d", "notify.wav", DataFolderFile, false, "the completion sound file")          \
     X(ConverterFolder, "b71", "", DesktopFolder, false, "folder shown in the converter")           \
     X(ConverterOutputFolder, "b41", "", Literal, false, "converter output folder")                 \
     X(ConverterFadeInLength, "b77", "2.0", Literal, false, "converter: fade-in length")            \

@@ -21,13 +21,13 @@ extern "C" {
 #define CDDA_ERR_NO_DISC 7      // no disc in the drive (or an image that cannot be opened)
 #define CDDA_ERR_READING_TOC 12 // a disc is there but not yet readable
 
-// Name of the library in the program folder.
+// Name of the library in the library folder.
 #define CDDA_LIBRARY_NAME "xacdda.so"
 
 // Extra drives (image paths or "sim:" names, one a line) that the library lists first.
 #define CDDA_EXTRA_DRIVES_ENV "VEXCORD_EXTRA_DRIVES"
 
-// The demo disc, in the program folder, and its drive name.
+// The demo disc, in the companion-file folder, and its drive name.
 #define CDDA_DEMO_DISC_FILE "demo-disc.cue"
 #define CDDA_DEMO_DISC_NAME "Vexcord Demo Disc"
 

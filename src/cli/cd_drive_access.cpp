@@ -59,9 +59,9 @@ bool OpenDriveForCommand(const QString& device, OpenedDrive& opened) {
         if (device.startsWith(QLatin1String("/dev/"))) {
             // A device node the library cannot open is left out of its list: count to see.
             qunsetenv(CDDA_EXTRA_DRIVES_ENV);
-            const size_t without = OpenCDReaders(ProgramFolder()).size();
+            const size_t without = OpenCDReaders(LibraryFolder()).size();
             qputenv(CDDA_EXTRA_DRIVES_ENV, absolute.toUtf8());
-            if (OpenCDReaders(ProgramFolder()).size() <= without) {
+            if (OpenCDReaders(LibraryFolder()).size() <= without) {
                 PrintError(QStringLiteral("cannot open drive '%1'").arg(device));
                 return false;
             }
@@ -71,7 +71,7 @@ bool OpenDriveForCommand(const QString& device, OpenedDrive& opened) {
         qunsetenv(CDDA_EXTRA_DRIVES_ENV);
     }
     std::string error;
-    opened.readers = OpenCDReaders(ProgramFolder(), &error);
+    opened.readers = OpenCDReaders(LibraryFolder(), &error);
     if (opened.readers.empty()) {
         PrintError(QStringLiteral("no CD reader available: %1").arg(QString::fromStdString(error)));
         return false;

@@ -192,7 +192,7 @@ int run(const QStringList& args) {
     setup.observer = &observer;
     setup.runExtension = extension;
     setup.workers = jobs;
-    setup.programFolder = ProgramFolder();
+    setup.programFolder = LibraryFolder();
     setup.copyFolder = UserRuntimeFolder();
     ConversionRun conversion;
     {

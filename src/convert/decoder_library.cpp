@@ -42,7 +42,7 @@ const DecoderLibrary* DecoderLibrary::Program() {
     std::call_once(once, [] {
         std::unique_ptr<DecoderLibrary> lib(new DecoderLibrary);
         lib->library_ =
-            RuntimeLibrary::Open(withSlash(ProgramFolder()) + kDecoderLibraryName, nullptr);
+            RuntimeLibrary::Open(withSlash(LibraryFolder()) + kDecoderLibraryName, nullptr);
         if (lib->library_ && lib->resolve(nullptr)) {
             lib->library_->KeepForProcessLife();
             lib->initDecode_(nullptr);

@@ -73,7 +73,7 @@ bool EncoderHost::ProbeWmaAvailable() {
 }
 
 void EncoderHost::LoadEncoderPlugins() {
-    LoadEncoderPlugins(ProgramFolder(), ProbeWmaAvailable());
+    LoadEncoderPlugins(LibraryFolder(), ProbeWmaAvailable());
 }
 
 void EncoderHost::LoadEncoderPlugins(const std::string& folder, bool wmaAvailable) {

@@ -24,7 +24,7 @@ QStringList ParseCompanionList(const QByteArray& bytes) {
 }
 
 QStringList ReadCompanionList(const char* fileName) {
-    for (const std::string& folder : {UserConfigFolder(), ProgramFolder()}) {
+    for (const std::string& folder : {UserConfigFolder(), DataFolder()}) {
         QFile file(QString::fromStdString(folder) + QString::fromLatin1(fileName));
         if (file.open(QIODevice::ReadOnly))
             return ParseCompanionList(file.read(kMaxCompanionListBytes));

@@ -127,7 +127,7 @@ std::optional<std::set<std::string>> ParseKeptEncoderList(std::string_view text,
 // process that only wants the names has a helper load them: a rip to WAV then never carries
 // FFmpeg's megabytes.
 bool FfmpegEncoderNames::askHelper() {
-    const std::string helper = ProgramFolder() + kFfmpegEncodersHelper;
+    const std::string helper = LibraryFolder() + kFfmpegEncodersHelper;
     if (::access(helper.c_str(), X_OK) != 0)
         return false;
     std::string error;

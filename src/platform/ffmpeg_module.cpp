@@ -37,7 +37,7 @@ Loaded load() {
 } // namespace
 
 std::string FfmpegModulePath() {
-    return ProgramFolder() + VX_FFMPEG_MODULE_NAME;
+    return LibraryFolder() + VX_FFMPEG_MODULE_NAME;
 }
 
 const VxFfmpegApi* FfmpegModule(std::string* error) {

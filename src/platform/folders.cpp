@@ -56,6 +56,28 @@ std::string ProgramFolder() {
     return exe.substr(0, exe.rfind('/') + 1);
 }
 
+namespace {
+
+// An installed program finds its folders relative to bin/; a build tree has none of them.
+std::string installedOrProgramFolder(const char* fromProgram) {
+    const std::string program = ProgramFolder();
+    const std::string installed = program + fromProgram;
+    struct stat st {};
+    if (stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return withSlash(installed);
+    return program;
+}
+
+} // namespace
+
+std::string LibraryFolder() {
+    return installedOrProgramFolder(VX_LIBRARY_FROM_PROGRAM);
+}
+
+std::string DataFolder() {
+    return installedOrProgramFolder(VX_DATA_FROM_PROGRAM);
+}
+
 std::string HomeFolder() {
     if (std::string h = envFolder("HOME"); !h.empty())
         return h;

@@ -5,8 +5,17 @@
 
 namespace vx {
 
-// The folder of the running executable: companion files and run-time libraries live there.
+// The folder of the running executable.
 std::string ProgramFolder();
+
+// The run-time libraries (CD access, plug-ins, the decoding library) and helper programs:
+// lib/<multiarch>/vexcord/ beside bin/ when installed, else the program folder (the build
+// tree keeps everything in one folder).
+std::string LibraryFolder();
+
+// The companion files (completion sound, demo disc, freedb server list): share/vexcord/
+// beside bin/ when installed, else the program folder.
+std::string DataFolder();
 
 // The user's home ($HOME, else the password database).
 std::string HomeFolder();

@@ -30,7 +30,7 @@ std::unique_ptr<CDR> OpenReadBackReader(const CDevice& recorder, QString* error)
         const bool had = qEnvironmentVariableIsSet(CDDA_EXTRA_DRIVES_ENV);
         const QByteArray before = qgetenv(CDDA_EXTRA_DRIVES_ENV);
         qputenv(CDDA_EXTRA_DRIVES_ENV, device.toUtf8());
-        readers = OpenCDReaders(ProgramFolder(), &why);
+        readers = OpenCDReaders(LibraryFolder(), &why);
         if (had)
             qputenv(CDDA_EXTRA_DRIVES_ENV, before);
         else

@@ -33,7 +33,7 @@ TEST(Settings, FirstStartGivesTheDefaults) {
     EXPECT_TRUE(s.Read(codes::TagId3v1));
     EXPECT_EQ(s.Read(codes::FreedbServer), QStringLiteral("gnudb.gnudb.org"));
     EXPECT_EQ(s.Read(codes::ProxyServer), QStringLiteral("proxy:8080"));
-    EXPECT_EQ(s.Read(codes::SoundFile), QString::fromStdString(ProgramFolder()) + "notify.wav");
+    EXPECT_EQ(s.Read(codes::SoundFile), QString::fromStdString(DataFolder()) + "notify.wav");
     EXPECT_EQ(s.Read(codes::FadeInLength), QStringLiteral("2.0"));
     EXPECT_EQ(s.Read(codes::TrackLength), QStringLiteral("01:00.00"));
     EXPECT_EQ(s.Read(codes::TrackColumn1Width), 250);

@@ -84,7 +84,7 @@ private:
 class ConversionRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.LoadEncoderPlugins(ProgramFolder(), false);
+        host.LoadEncoderPlugins(LibraryFolder(), false);
         dir = test::MakeTempFolder("conv");
     }
 
@@ -105,7 +105,7 @@ protected:
         setup.observer = &recorder;
         setup.runExtension = ff ? QString::fromUtf8(ff->extension) : QString();
         setup.workers = workers;
-        setup.programFolder = ProgramFolder();
+        setup.programFolder = LibraryFolder();
         setup.copyFolder = UserRuntimeFolder();
         ASSERT_EQ(run.StartConversion(model.BuildTaskList(options), setup), "");
         run.Wait();
@@ -391,7 +391,7 @@ TEST_F(ConversionRunTest, ASecondRunCannotStartWhileOneRuns) {
     setup.host = &host;
     setup.observer = &recorder;
     setup.runExtension = ".flac";
-    setup.programFolder = ProgramFolder();
+    setup.programFolder = LibraryFolder();
     setup.copyFolder = UserRuntimeFolder();
     ASSERT_EQ(run.StartConversion(model.BuildTaskList(o), setup), "");
     if (run.Running()) {

@@ -22,7 +22,7 @@ DecoderEntries load() {
     DecoderEntries e;
     std::string error;
     static std::unique_ptr<RuntimeLibrary> library =
-        RuntimeLibrary::Open(ProgramFolder() + "xa_mp3.so", &error);
+        RuntimeLibrary::Open(LibraryFolder() + "xa_mp3.so", &error);
     if (!library) {
         ADD_FAILURE() << error;
         return e;

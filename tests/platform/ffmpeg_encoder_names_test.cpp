@@ -163,7 +163,7 @@ TEST(FfmpegEncoderNames, TheHelperLearnsTheNamesSoThisProcessNeverLoadsFfmpeg) {
 }
 
 TEST(FfmpegEncoderNames, TheHelperRefusesAnythingButOneListFile) {
-    const std::string helper = ProgramFolder() + kFfmpegEncodersHelper;
+    const std::string helper = LibraryFolder() + kFfmpegEncodersHelper;
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{helper}, std::vector<std::string>{helper, "a", "b"}}) {
         std::string error;

@@ -120,7 +120,7 @@ protected:
 
     std::vector<TrackVerdict> readBack(std::vector<RecordingTask>& list) {
         qputenv(CDDA_EXTRA_DRIVES_ENV, (image() + ".cue").toUtf8());
-        auto readers = OpenCDReaders(ProgramFolder());
+        auto readers = OpenCDReaders(LibraryFolder());
         EXPECT_FALSE(readers.empty());
         if (readers.empty())
             return {};

@@ -42,7 +42,7 @@ TMainform::TMainform(TSettings& settings, QWidget* parent)
     encoders_.LoadEncoderPlugins();
     codecs_.LoadAcmFormat(settings_);
     encoders_.SetSystemCodecs(&codecs_);
-    readers_ = OpenCDReaders(ProgramFolder());
+    readers_ = OpenCDReaders(LibraryFolder());
     std::vector<CDR*> drives;
     for (auto& r : readers_)
         drives.push_back(r.get());

@@ -90,7 +90,7 @@ void ConverterPage::Start() {
     setup.observer = bridge_.get();
     setup.runExtension = format_.OutputExtension();
     setup.workers = workerCount_;
-    setup.programFolder = ProgramFolder();
+    setup.programFolder = LibraryFolder();
     setup.copyFolder = UserRuntimeFolder();
     const int files = static_cast<int>(model_.Entries().size());
     const QString error = run_->StartConversion(model_.BuildTaskList(options), setup);

@@ -94,7 +94,7 @@ class ConverterPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings = std::make_unique<TSettings>(test::MakeTempFolder("page") + "Vexcord 6.conf");
-        encoders.LoadEncoderPlugins(ProgramFolder(), false);
+        encoders.LoadEncoderPlugins(LibraryFolder(), false);
         dir = test::MakeTempFolder("conv");
         out = dir + "out";
         settings->Write(codes::PlaySound, false);
