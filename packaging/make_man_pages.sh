@@ -21,12 +21,18 @@ roff() { sed -e 's/\\/\\e/g' -e 's/^\./\\\&./' -e "s/^'/\\\\\\&'/" -e 's/-/\\-/g
   "$cli" --help | sed -n '3p' | roff
   for command in $("$cli" --help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p'); do
     echo ".SH COMMAND: $(echo "$command" | tr a-z A-Z)"
+    echo ".B $("$cli" "$command" --help | sed -n '1s/^Usage: //p' | roff)"
+    echo ".PP"
+    # The description, and the actions some commands list below it, one a line.
     "$cli" "$command" --help | sed -n '2p' | roff
+    "$cli" "$command" --help | awk 'NR >= 3 && /^Options:/ { exit }
+      NR >= 3 && /^  / { line = substr($0, 3); split(line, parts, /  +/)
+        text = substr(line, length(parts[1]) + 1); sub(/^ +/, "", text)
+        print "@@TP\n" parts[1] "\n" text }' | roff | sed 's/^@@TP$/.TP/'
     # Each option: its names on a .TP line, its text (continuation lines joined) below.
     "$cli" "$command" --help | awk '
-      /^Options:/ { on = 1; next }
-      /^Arguments:/ { on = 0 }
-      on && /^  -/ {
+      /^Options:/ || /^Arguments:/ { on = 1; next }
+      on && /^  [-a-zA-Z]/ {
         if (names != "") print "@@TP\n" names "\n" text
         line = substr($0, 3)
         split(line, parts, /  +/)

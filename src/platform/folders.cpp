@@ -61,10 +61,12 @@ namespace {
 // An installed program finds its folders relative to bin/; a build tree has none of them.
 std::string installedOrProgramFolder(const char* fromProgram) {
     const std::string program = ProgramFolder();
-    const std::string installed = program + fromProgram;
+    // Resolved, so paths shown to the user read /usr/share/… rather than /usr/bin/../share/….
+    char resolved[PATH_MAX];
     struct stat st {};
-    if (stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return withSlash(installed);
+    if (realpath((program + fromProgram).c_str(), resolved) && stat(resolved, &st) == 0 &&
+        S_ISDIR(st.st_mode))
+        return withSlash(resolved);
     return program;
 }
 

@@ -26,7 +26,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack
 deb=$(ls "$scratch"/package/vexcord_*.deb)
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
-usr=$root/usr
+usr=$(cd "$root/usr" && pwd -P)
 libdir=$(cd "$usr/lib"/*/vexcord && pwd)
 cli=$usr/bin/vexcord-cli
 
@@ -87,6 +87,11 @@ tags=$(ffprobe -v error -show_entries format_tags=title,artist,album,track -of c
 for want in "title=Morning Arpeggios" "artist=The Vexcord Ensemble" "album=Vexcord Demo Disc"; do
   [[ ${tags,,} == *"${want,,}"* ]] || fail "track 1 tags lack $want: $tags"
 done
+
+# The companion files are found in share/vexcord/, and shown by a plain path.
+sound=$("$cli" settings get b3d | tail -n 1)
+[[ $sound == *"$usr/share/vexcord/notify.wav"* ]] ||
+  fail "the completion sound is '$sound', not the shipped $usr/share/vexcord/notify.wav"
 
 echo "== the desktop program starts from the package"
 [[ $("$usr/bin/vexcord" --version) == "vexcord "* ]] || fail "vexcord --version"

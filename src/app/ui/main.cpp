@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
         return 0;
     QApplication::setApplicationName(QStringLiteral("Vexcord 6"));
     QApplication::setApplicationVersion(QStringLiteral(VEXCORD_VERSION));
+    // Lets the desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillbent.Vexcord"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexcord")));
     // Private plug-in copies a crashed run left behind.
     vx::DeleteStaleEncoderCopies(vx::UserRuntimeFolder());
     auto settings = vx::TSettings::OpenForProgramStart();
