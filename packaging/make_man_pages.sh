@@ -25,8 +25,9 @@ roff() { sed -e 's/\\/\\e/g' -e 's/^\./\\\&./' -e "s/^'/\\\\\\&'/" -e 's/-/\\-/g
     echo ".PP"
     # The description, and the actions some commands list below it, one a line.
     "$cli" "$command" --help | sed -n '2p' | roff
-    "$cli" "$command" --help | awk 'NR >= 3 && /^Options:/ { exit }
-      NR >= 3 && /^  / { line = substr($0, 3); split(line, parts, /  +/)
+    # (awk reads to the end: leaving early would break the pipe under pipefail.)
+    "$cli" "$command" --help | awk 'NR >= 3 && /^Options:/ { done = 1 }
+      !done && NR >= 3 && /^  / { line = substr($0, 3); split(line, parts, /  +/)
         text = substr(line, length(parts[1]) + 1); sub(/^ +/, "", text)
         print "@@TP\n" parts[1] "\n" text }' | roff | sed 's/^@@TP$/.TP/'
     # Each option: its names on a .TP line, its text (continuation lines joined) below.

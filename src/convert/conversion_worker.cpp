@@ -321,11 +321,14 @@ void ConversionWorker::finishFile() {
         return;
     }
     // Only a file that was written may take its source's place; played output never does.
-    if (task_->deleteSource && !shared_.soundCard && !output.isEmpty() &&
-        unlink(QFile::encodeName(task_->sourcePath).constData()) == 0 && !task_->outputToFolder) {
-        const QString freed = StripFileExtension(task_->sourcePath) + GetFileExtension(output);
-        if (freed != output && MoveWithoutReplacing(output, freed))
-            output = freed;
+    if (task_->deleteSource && !shared_.soundCard && !output.isEmpty()) {
+        std::lock_guard removal(shared_.sourceRemovalMutex);
+        if (unlink(QFile::encodeName(task_->sourcePath).constData()) == 0 &&
+            !task_->outputToFolder) {
+            const QString freed = StripFileExtension(task_->sourcePath) + GetFileExtension(output);
+            if (freed != output && MoveWithoutReplacing(output, freed))
+                output = freed;
+        }
     }
     const int index = task_->listKey;
     notify([&](ConversionObserver& o) {

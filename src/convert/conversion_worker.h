@@ -48,6 +48,9 @@ struct ConversionShared {
 
     std::atomic<bool> cancelled{false};
     OutputNameClaims names;
+    // Removing a source and moving its output into the freed name are one step: another
+    // worker must not take a name one source just freed for its own output.
+    std::mutex sourceRemovalMutex;
     ThreadNiceGroup niceGroup; // the workers' threads
 
     // The files not yet taken, front first.
