@@ -32,13 +32,13 @@ bool FreedbOptions::Read(const QCommandLineParser& parser, const TSettings& sett
     if (parser.isSet(proxy)) {
         const QString text = parser.value(proxy).trimmed();
         if (text == QLatin1String("none")) {
-            out.useProxy = false;
+            out.proxy.use = false;
         } else {
             const qsizetype at = text.lastIndexOf(QLatin1Char('@'));
-            out.useProxy = true;
-            out.proxyUser = at < 0 ? QString() : text.left(at);
-            out.proxyServer = at < 0 ? text : text.mid(at + 1);
-            if (out.proxyServer.isEmpty() || out.proxyUser.contains(QLatin1Char(':'))) {
+            out.proxy.use = true;
+            out.proxy.user = at < 0 ? QString() : text.left(at);
+            out.proxy.server = at < 0 ? text : text.mid(at + 1);
+            if (out.proxy.server.isEmpty() || out.proxy.user.contains(QLatin1Char(':'))) {
                 PrintError(QStringLiteral("--proxy must be [USER@]HOST:PORT; give the password "
                                           "in $%1")
                                .arg(QLatin1String(kProxyPasswordEnv)));
@@ -47,7 +47,7 @@ bool FreedbOptions::Read(const QCommandLineParser& parser, const TSettings& sett
         }
     }
     if (const char* password = std::getenv(kProxyPasswordEnv))
-        out.proxyPassword = QString::fromLocal8Bit(password);
+        out.proxy.password = QString::fromLocal8Bit(password);
     bool ok = false;
     timeoutSeconds = parser.value(timeout).toInt(&ok);
     if (!ok || timeoutSeconds < 1 || timeoutSeconds > 3600) {

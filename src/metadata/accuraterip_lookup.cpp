@@ -1,7 +1,6 @@
 #include "metadata/accuraterip_lookup.h"
 
 #include "app/settings.h"
-#include "metadata/freedb_protocol.h"
 #include "metadata/http_reply.h"
 #include "metadata/jnl_http.h"
 
@@ -28,15 +27,8 @@ bool hostCharsValid(const QString& host) {
 ArServerSettings ArServerSettings::FromSettings(const TSettings& settings) {
     ArServerSettings s;
     s.server = settings.Read(codes::AccurateRipServer);
-    s.useProxy = settings.Read(codes::UseProxy);
-    s.proxyServer = settings.Read(codes::ProxyServer);
-    s.proxyUser = settings.Read(codes::ProxyUser);
-    s.proxyPassword = settings.Read(codes::ProxyPassword);
+    s.proxy = ProxySettings::FromSettings(settings);
     return s;
-}
-
-std::string ArServerSettings::Proxy() const {
-    return ProxyText(useProxy, proxyServer, proxyUser, proxyPassword).toStdString();
 }
 
 bool ParseArServer(const QString& text, ArServerAddress& address, QString* error) {
@@ -83,7 +75,7 @@ ArLookupResult LookupAccurateRip(const ArDiscIds& ids, const ArServerSettings& s
     ArServerAddress address;
     if (!ParseArServer(settings.server, address, &result.error))
         return result;
-    JNL_HTTPGet request(kReceiveSize, settings.Proxy());
+    JNL_HTTPGet request(kReceiveSize, settings.proxy.Text());
     const HttpReply reply = CollectReply(request, ArLookupUrl(address, ids).toStdString(), cancel,
                                          kMaxArReplyBytes, ReplyBody::Binary);
     if (reply.replyCode == kHttpNotFound) {

@@ -10,6 +10,7 @@
 
 #include "metadata/accuraterip_db.h"
 #include "metadata/accuraterip_ids.h"
+#include "metadata/proxy_settings.h"
 
 namespace vx {
 
@@ -22,14 +23,10 @@ inline constexpr int kMaxArServerChars = 260;
 
 struct ArServerSettings {
     QString server = QString::fromLatin1(kDefaultArServer); // host[:port]
-    bool useProxy = false;
-    QString proxyServer;
-    QString proxyUser;
-    QString proxyPassword;
+    ProxySettings proxy;
 
     // The server of its own setting, the proxy of freedb's.
     static ArServerSettings FromSettings(const TSettings& settings);
-    std::string Proxy() const;
 };
 
 struct ArServerAddress {

@@ -13,16 +13,9 @@ constexpr uint32_t kReceiveSize = 8192;
 FreedbServerSettings FreedbServerSettings::FromSettings(const TSettings& settings) {
     FreedbServerSettings s;
     s.server = settings.Read(codes::FreedbServer);
-    s.useProxy = settings.Read(codes::UseProxy);
-    s.proxyServer = settings.Read(codes::ProxyServer);
-    s.proxyUser = settings.Read(codes::ProxyUser);
-    s.proxyPassword = settings.Read(codes::ProxyPassword);
+    s.proxy = ProxySettings::FromSettings(settings);
     s.email = settings.Read(codes::Email);
     return s;
-}
-
-std::string FreedbServerSettings::Proxy() const {
-    return ProxyText(useProxy, proxyServer, proxyUser, proxyPassword).toStdString();
 }
 
 QString FreedbProgressText(unsigned tick) {
@@ -41,7 +34,7 @@ FreedbQueryResult RunFreedbQuery(const FreedbDisc& disc, const FreedbServerSetti
     if (observer)
         observer->QueryStarted();
 
-    JNL_HTTPGet request(kReceiveSize, settings.Proxy());
+    JNL_HTTPGet request(kReceiveSize, settings.proxy.Text());
     const QString base = FreedbScriptUrl(settings.server, freedb::kQueryScript);
     const HttpReply query =
         CollectReply(request, BuildQueryUrl(base, disc, settings.email).toStdString(), cancel);

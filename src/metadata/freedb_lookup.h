@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "metadata/freedb_protocol.h"
+#include "metadata/proxy_settings.h"
 
 namespace vx {
 
@@ -15,14 +16,10 @@ class TSettings;
 // The server, proxy and identity settings a freedb worker works with.
 struct FreedbServerSettings {
     QString server;
-    bool useProxy = false;
-    QString proxyServer;
-    QString proxyUser;
-    QString proxyPassword;
+    ProxySettings proxy;
     QString email;
 
     static FreedbServerSettings FromSettings(const TSettings& settings);
-    std::string Proxy() const;
 };
 
 // One match whose record was read.

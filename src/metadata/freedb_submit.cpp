@@ -88,7 +88,7 @@ QString SubmitHeaders(const QString& category, uint32_t discId, const QString& e
 
 HttpReply PostSubmission(const FreedbServerSettings& settings, const QString& headers,
                          const QString& body, const std::atomic<bool>& cancel) {
-    JNL_HTTPPost request(kReceiveSize, settings.Proxy());
+    JNL_HTTPPost request(kReceiveSize, settings.proxy.Text());
     request.SetExtraHeaders(headers.toUtf8().toStdString());
     request.SetBody(body.toUtf8().toStdString());
     const QString url = FreedbScriptUrl(settings.server, freedb::kSubmitScript);

@@ -264,9 +264,22 @@ uint32_t CopyJobCore::testReading(TrackWork& w, uint32_t start, uint32_t end) {
     if (uint32_t r = startReading(start, end))
         return r;
     // Its progress is the track's; the job's counts only the copy.
-    const double length = end - start;
-    resetTrackClock(w);
     uLong crc = crc32(0L, Z_NULL, 0);
+    const uint32_t r = readingPass(w, end - start, 100, [&](const CDRDATA& block, double) {
+        crc = crc32(crc, block.buffer, block.dataBytes);
+        return true;
+    });
+    if (r != kStatusOk)
+        return r;
+    w.testCrc = uint32_t(crc);
+    w.tested = true;
+    return kStatusOk;
+}
+
+uint32_t
+CopyJobCore::readingPass(TrackWork& w, double length, double trackPercent,
+                         const std::function<bool(const CDRDATA& block, double sectors)>& look) {
+    resetTrackClock(w);
     for (;;) {
         if (aborted()) {
             stopReading();
@@ -277,18 +290,18 @@ uint32_t CopyJobCore::testReading(TrackWork& w, uint32_t start, uint32_t end) {
             stopReading();
             return kStatusReadError;
         }
-        crc = crc32(crc, block->buffer, block->dataBytes);
         const double sectors = block->dataBytes / double(kSectorBytes);
+        const bool goOn = look(*block, sectors);
         const bool last = block->last;
         env_.drive.ReleaseBlock(block);
         trackDone_ += sectors;
-        addProgress(w, sectors, length, 100, 0);
+        if (!goOn)
+            break;
+        addProgress(w, sectors, length, trackPercent, 0);
         if (last)
             break;
     }
     stopReading();
-    w.testCrc = uint32_t(crc);
-    w.tested = true;
     return kStatusOk;
 }
 

@@ -182,6 +182,11 @@ protected:
     uint32_t compareTestAndCopy(const TrackWork& w) const;
     CDRDATA* nextBlock();
     void stopReading();
+    // A pass over the reading already started that only looks at the audio: each block goes
+    // to look (false ends the pass early), the track's progress runs to trackPercent, and
+    // the reading is stopped at the end. Cancelled, a read error or ok.
+    uint32_t readingPass(TrackWork& w, double length, double trackPercent,
+                         const std::function<bool(const CDRDATA& block, double sectors)>& look);
 
     // --- output
     uint32_t initFader(Output& out);

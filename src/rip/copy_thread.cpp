@@ -53,33 +53,17 @@ void TCopyThread::readTracks() {
 uint32_t TCopyThread::scanPeak(TrackWork& w, uint32_t start, uint32_t end) {
     Output& out = w.out;
     const double length = end - start;
-    resetTrackClock(w);
-    for (;;) {
-        if (aborted()) {
-            stopReading();
-            return kStatusCancelled;
-        }
-        CDRDATA* block = nextBlock();
-        if (!block || block->failed) {
-            stopReading();
-            return kStatusReadError;
-        }
-        out.peak = std::max(out.peak, PeakLevel(block->buffer, block->dataBytes));
-        const double sectors = block->dataBytes / double(kSectorBytes);
-        const bool last = block->last;
-        env_.drive.ReleaseBlock(block);
-        trackDone_ += sectors;
+    const uint32_t scanned = readingPass(w, length, 50, [&](const CDRDATA& block, double sectors) {
+        out.peak = std::max(out.peak, PeakLevel(block.buffer, block.dataBytes));
         readDone_ += sectors / 2;
-        if (out.peak == 32767) { // full scale already: the rest cannot be louder
-            readDone_ += (length - trackDone_) / 2;
-            trackDone_ = length;
-            break;
-        }
-        addProgress(w, sectors, length, 50, 0);
-        if (last)
-            break;
+        return out.peak != 32767; // full scale already: the rest cannot be louder
+    });
+    if (scanned != kStatusOk)
+        return scanned;
+    if (out.peak == 32767) {
+        readDone_ += (length - trackDone_) / 2;
+        trackDone_ = length;
     }
-    stopReading();
     if (uint32_t r = startReading(start, end))
         return r;
     out.scale = out.peak != 0;

@@ -47,22 +47,8 @@ const Disc& musicDisc() {
     return d;
 }
 
-// [start, start + length) shifted by offset frames, with silence outside the disc.
-std::vector<uint8_t> shifted(const std::vector<uint8_t>& pcm, uint32_t start, uint32_t length,
-                             int32_t offset) {
-    std::vector<uint8_t> out(size_t(length) * 2352, 0);
-    const int64_t from = int64_t(start) * 2352 + int64_t(offset) * 4;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const int64_t at = from + int64_t(i);
-        if (at >= 0 && at < int64_t(pcm.size()))
-            out[i] = pcm[size_t(at)];
-    }
-    return out;
-}
-
 const char* modeName(ReadMode m) {
-    static const char* names[] = {"normal", "resync", "advanced", "recovery", "repair"};
-    return names[int(m)];
+    return kReadModeNames[int(m)];
 }
 
 constexpr ReadMode kModes[] = {ReadMode::Normal, ReadMode::AudioResync,
@@ -90,7 +76,8 @@ TEST(ReadOffset, EveryTrackIsTheDiscShiftedInEveryReadMode) {
                     EXPECT_FALSE(r.failed);
                     EXPECT_TRUE(r.sawLast);
                     EXPECT_DOUBLE_EQ(r.lastPercent, 100.0);
-                    EXPECT_TRUE(r.audio == shifted(d.pcm, d.starts[t], d.lengths[t], offset));
+                    EXPECT_TRUE(r.audio ==
+                                ShiftedSectors(d.pcm, d.starts[t], d.lengths[t], offset));
                 }
             }
         }
@@ -126,7 +113,7 @@ TEST(ReadOffset, ReadingsThatReachOffTheDisc) {
             ASSERT_TRUE(r.started);
             EXPECT_FALSE(r.failed);
             EXPECT_TRUE(r.sawLast);
-            EXPECT_TRUE(r.audio == shifted(d.pcm, c.start, c.length, c.offset));
+            EXPECT_TRUE(r.audio == ShiftedSectors(d.pcm, c.start, c.length, c.offset));
         }
     }
     ASSERT_TRUE(drive.StartBuffers(524288, 12, ReadMode::Normal));
@@ -173,7 +160,7 @@ TEST(ReadOffset, SecureModesStayExactOnHardDiscsWithJitter) {
                                                         mode, 524288, offset);
                     ASSERT_FALSE(r.failed);
                     const bool exact =
-                        r.audio == shifted(d.pcm, e.startLba, e.lengthSectors, offset);
+                        r.audio == ShiftedSectors(d.pcm, e.startLba, e.lengthSectors, offset);
                     // Shifted, a track may end in silence that runs on past it, which
                     // no read can place: then the reading says so.
                     EXPECT_TRUE(exact || r.syncFailures > 0);

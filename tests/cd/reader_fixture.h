@@ -105,4 +105,18 @@ inline Reading ReadThroughBlocks(CDR& drive, uint32_t start, uint32_t length,
     return r;
 }
 
+// Sectors [start, start + length) of the disc's audio pcm as a drive with a read offset of
+// offset samples returns them: silence where that reaches off the disc.
+inline std::vector<uint8_t> ShiftedSectors(const std::vector<uint8_t>& pcm, uint32_t start,
+                                           uint32_t length, int32_t offset) {
+    std::vector<uint8_t> out(size_t(length) * 2352, 0);
+    const int64_t from = int64_t(start) * 2352 + int64_t(offset) * 4;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int64_t at = from + int64_t(i);
+        if (at >= 0 && at < int64_t(pcm.size()))
+            out[i] = pcm[size_t(at)];
+    }
+    return out;
+}
+
 } // namespace vx::test

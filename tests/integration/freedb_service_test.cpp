@@ -255,10 +255,10 @@ TEST(FreedbService, AProxyWithBasicAuthenticationCarriesTheRequests) {
     proxy.RequireProxyCredentials("proxyuser:s3cr:t@");
     proxy.AddRecord("rock", kDiscId, "A / B", CddbFixture("album.xmcd"));
     FreedbServerSettings settings = serverAt("cddb.example");
-    settings.useProxy = true;
-    settings.proxyServer = QString::fromStdString(proxy.HostPort());
-    settings.proxyUser = "proxyuser";
-    settings.proxyPassword = "s3cr:t@";
+    settings.proxy.use = true;
+    settings.proxy.server = QString::fromStdString(proxy.HostPort());
+    settings.proxy.user = "proxyuser";
+    settings.proxy.password = "s3cr:t@";
     const FreedbQueryResult result = lookup(settings);
     ASSERT_EQ(result.matches.size(), 1u);
     const auto requests = proxy.Requests();
@@ -269,7 +269,7 @@ TEST(FreedbService, AProxyWithBasicAuthenticationCarriesTheRequests) {
         << requests[0].requestLine;
     EXPECT_EQ(requests[0].Header("Host"), "cddb.example");
 
-    settings.proxyPassword = "wrong";
+    settings.proxy.password = "wrong";
     EXPECT_TRUE(lookup(settings).matches.empty());
 }
 

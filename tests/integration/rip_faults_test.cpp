@@ -31,24 +31,9 @@ image::ImageDisc growingDisc() {
 
 QStringList ripArgs(const QString& cue, const QString& out, const QString& encoder,
                     const QString& mode) {
-    return {"rip",
-            "-d",
-            cue,
-            "-o",
-            out,
-            "-t",
-            "<number>",
-            "-e",
-            encoder,
-            "--no-freedb",
-            "--no-cdtext",
-            "--no-id3v1",
-            "--no-id3v2",
-            "--json",
-            "--mode",
-            mode,
-            "--no-accuraterip",
-            "--no-log"};
+    return RipArgs(cue, out, encoder) + QStringList{"--no-id3v1", "--no-id3v2", "--json",
+                                                    "--mode",     mode,         "--no-accuraterip",
+                                                    "--no-log"};
 }
 
 // Runs the rip under a file-size limit in bytes (rounded down to 512-byte blocks), with

@@ -48,6 +48,12 @@ inline CliRun Cli(const QStringList& args) {
     return RunProgram(CliPath(), args);
 }
 
+// A rip of device into out with encoder, files named by track number, no name lookups.
+inline QStringList RipArgs(const QString& device, const QString& out, const QString& encoder) {
+    return {"rip",      "-d", device,  "-o",          out,          "-t",
+            "<number>", "-e", encoder, "--no-freedb", "--no-cdtext"};
+}
+
 // Stereo music-like samples of a given peak, different for every seed.
 inline std::vector<int16_t> Music(uint32_t sectors, uint32_t seed, double peak) {
     std::vector<int16_t> out(size_t(sectors) * 588 * 2);

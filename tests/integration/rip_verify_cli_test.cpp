@@ -6,11 +6,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include "metadata/accuraterip_checksum.h"
 #include "metadata/accuraterip_db.h"
 #include "rip_fixture.h"
+#include "support/accuraterip_request.h"
 #include "support/loopback_http_server.h"
 
 namespace {
@@ -24,15 +24,10 @@ enum class Serve { Exact, OneTrackChanged, NotFound, CutShort };
 // the rip asks for, the checksums from the image's tracks.
 LoopbackHttpServer::Handler Database(const image::ImageDisc& disc, Serve serve) {
     return [&disc, serve](const ReceivedRequest& r) -> ServerResponse {
-        static const QRegularExpression name(
-            QStringLiteral("dBAR-(\\d{3})-([0-9a-f]{8})-([0-9a-f]{8})-([0-9a-f]{8})\\.bin$"));
-        const auto m = name.match(QString::fromStdString(r.Target()));
-        if (!m.hasMatch() || serve == Serve::NotFound)
+        std::optional<ArPressing> asked = PressingAskedFor(r.Target());
+        if (!asked || serve == Serve::NotFound)
             return HttpResponse(404, "Not Found", "no such disc");
-        ArPressing p{m.captured(2).toUInt(nullptr, 16),
-                     m.captured(3).toUInt(nullptr, 16),
-                     m.captured(4).toUInt(nullptr, 16),
-                     {}};
+        ArPressing& p = *asked;
         for (size_t t = 0; t < disc.tracks.size(); ++t) {
             const auto bytes = image::TrackBytes(disc.tracks[t]);
             ArTrackSums sums = ComputeArTrackSums(bytes, t == 0, t + 1 == disc.tracks.size());
@@ -55,23 +50,10 @@ protected:
         out = MakeTempFolder("verify");
     }
     CliRun rip(const LoopbackHttpServer& server, QStringList extra = {}) {
-        QStringList args{"rip",
-                         "-d",
-                         cue,
-                         "-o",
-                         out,
-                         "-t",
-                         "<number>",
-                         "-e",
-                         "wav",
-                         "--no-freedb",
-                         "--no-cdtext",
-                         "--no-id3v1",
-                         "--no-id3v2",
-                         "--accuraterip",
-                         "--accuraterip-server",
-                         QString::fromStdString(server.HostPort())};
-        return Cli(args + extra);
+        return Cli(RipArgs(cue, out, "wav") +
+                   QStringList{"--no-id3v1", "--no-id3v2", "--accuraterip", "--accuraterip-server",
+                               QString::fromStdString(server.HostPort())} +
+                   extra);
     }
     QString logText() const {
         QFile f(out + "rip.log");
@@ -189,21 +171,9 @@ TEST(OffsetCli, FindsThePlantedOffsetAndTheRipWithItIsAccurate) {
 
         // The stored offset is the drive's from now on: every track accurate.
         const QString out = MakeTempFolder("offset-rip");
-        const QStringList rip{"rip",
-                              "-d",
-                              device,
-                              "-o",
-                              out,
-                              "-t",
-                              "<number>",
-                              "-e",
-                              "wav",
-                              "--no-freedb",
-                              "--no-cdtext",
-                              "--no-log",
-                              "--accuraterip",
-                              "--accuraterip-server",
-                              at};
+        const QStringList rip =
+            RipArgs(device, out, "wav") +
+            QStringList{"--no-log", "--accuraterip", "--accuraterip-server", at};
         const CliRun accurate = Cli(rip);
         ASSERT_EQ(accurate.exitCode, 0) << accurate.err.toStdString();
         EXPECT_EQ(accurate.out.count("Accurately ripped"), 3) << accurate.out.toStdString();

@@ -90,17 +90,8 @@ protected:
         return d;
     }
 
-    // [start, start + length) moved by offset frames, silence off the disc.
     static std::vector<uint8_t> shifted(uint32_t start, uint32_t length, int32_t offset) {
-        const std::vector<uint8_t>& pcm = disc().pcm;
-        std::vector<uint8_t> out(size_t(length) * 2352, 0);
-        const int64_t from = int64_t(start) * 2352 + int64_t(offset) * 4;
-        for (size_t i = 0; i < out.size(); ++i) {
-            const int64_t at = from + int64_t(i);
-            if (at >= 0 && at < int64_t(pcm.size()))
-                out[i] = pcm[size_t(at)];
-        }
-        return out;
+        return test::ShiftedSectors(disc().pcm, start, length, offset);
     }
 
     // Rips every track to WAV with the drive's offset stored as its setting.

@@ -7,22 +7,14 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include "convert/ui/converter_file_list.h"
+
 namespace vx {
 namespace {
 
 const char* const kHint = "Drag MP3 & WAV files here";
 
 } // namespace
-
-QStringList DroppedPaths(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime)
-        return paths;
-    for (const QUrl& url : mime->urls())
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    return paths;
-}
 
 TaskListView::TaskListView(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
@@ -69,7 +61,7 @@ void TaskListView::dropEvent(QDropEvent* event) {
             emit rowDropped(from, indexOfTopLevelItem(target));
         return;
     }
-    const QStringList paths = DroppedPaths(event->mimeData());
+    const QStringList paths = LocalPathsOf(event->mimeData());
     event->setDropAction(Qt::CopyAction);
     event->accept();
     if (!paths.isEmpty())

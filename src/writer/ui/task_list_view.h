@@ -32,7 +32,4 @@ private:
     bool hadRows_ = false;
 };
 
-// The local files of a drop, in the order given.
-QStringList DroppedPaths(const class QMimeData* mime);
-
 } // namespace vx

@@ -31,6 +31,7 @@
 #include "app/settings.h"
 #include "cd/device_table.h"
 #include "convert/converter_model.h"
+#include "convert/ui/converter_file_list.h"
 #include "writer/device_recording.h"
 #include "writer/ui/disc_watch_worker.h"
 #include "writer/ui/task_list_view.h"
@@ -486,7 +487,7 @@ void WriterPage::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void WriterPage::dropEvent(QDropEvent* event) {
-    const QStringList paths = DroppedPaths(event->mimeData());
+    const QStringList paths = LocalPathsOf(event->mimeData());
     event->acceptProposedAction();
     if (!paths.isEmpty())
         AddPaths(paths);

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -40,6 +39,7 @@
 #include "rip/ui/name_preview_dialog.h"
 #include "rip/ui/ripper_page.h"
 #include "rip/ui/track_properties_dialog.h"
+#include "support/accuraterip_request.h"
 #include "support/loopback_http_server.h"
 #include "support/wait_until.h"
 #include <QAction>
@@ -185,15 +185,10 @@ TEST_F(RipperPageTest, TrackAtOnceShowsTheFiltererInItsDialog) {
 // The job's AccurateRip lines reach the progress dialog; the log lands beside the files.
 TEST_F(RipperPageTest, AccurateRipResultsShowInTheProgressDialog) {
     test::LoopbackHttpServer server([this](const test::ReceivedRequest& r) {
-        static const QRegularExpression name(
-            QStringLiteral("dBAR-\\d{3}-([0-9a-f]{8})-([0-9a-f]{8})-([0-9a-f]{8})\\.bin$"));
-        const auto m = name.match(QString::fromStdString(r.Target()));
-        if (!m.hasMatch())
+        std::optional<ArPressing> asked = test::PressingAskedFor(r.Target());
+        if (!asked)
             return test::HttpResponse(404, "Not Found", "");
-        ArPressing p{m.captured(1).toUInt(nullptr, 16),
-                     m.captured(2).toUInt(nullptr, 16),
-                     m.captured(3).toUInt(nullptr, 16),
-                     {}};
+        ArPressing& p = *asked;
         for (size_t t = 0; t < disc.tracks.size(); ++t) {
             const ArTrackSums sums = ComputeArTrackSums(image::TrackBytes(disc.tracks[t]), t == 0,
                                                         t + 1 == disc.tracks.size());
