@@ -78,6 +78,14 @@ ArTrackSums ArTrackChecksum::Result() const {
     return sums;
 }
 
+uint32_t ArSectorChecksum(std::span<const uint8_t> sector) {
+    uint32_t crc = 0;
+    const size_t samples = std::min<size_t>(sector.size() / 4, kArSamplesPerSector);
+    for (size_t k = 0; k < samples; ++k)
+        crc += sampleAt(sector.data() + 4 * k) * uint32_t(k + 1);
+    return crc;
+}
+
 ArTrackSums ComputeArTrackSums(std::span<const uint8_t> track, bool firstTrack, bool lastTrack,
                                int32_t shiftRange) {
     ArTrackChecksum sum(track.size() / 4, firstTrack, lastTrack, shiftRange);

@@ -69,6 +69,10 @@ private:
     std::vector<uint32_t> window_;
 };
 
+// The checksum the database keeps for one sector (its first kArSamplesPerSector samples):
+// the frame-450 checksum when it is a track's sector 450.
+uint32_t ArSectorChecksum(std::span<const uint8_t> sector);
+
 // The sums of a whole track held in memory.
 ArTrackSums ComputeArTrackSums(std::span<const uint8_t> track, bool firstTrack, bool lastTrack,
                                int32_t shiftRange = kArDefaultShiftRange);

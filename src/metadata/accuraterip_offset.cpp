@@ -26,9 +26,7 @@ std::vector<ArOffsetCandidate> FindArReadOffsets(const ArDiscIds& disc,
         std::map<int32_t, uint32_t> here; // offset → confidence, once per track
         for (int32_t shift = -kMaxReadOffset; shift <= kMaxReadOffset; ++shift) {
             const size_t at = (kArOffsetSectorsBefore * kArSamplesPerSector + shift) * 4;
-            // A sector of a middle track: its v1 is the frame-450 checksum's sum.
-            const uint32_t sum =
-                ComputeArTrackSums(std::span(w.bytes).subspan(at, kSectorBytes), false, false).v1;
+            const uint32_t sum = ArSectorChecksum(std::span(w.bytes).subspan(at, kSectorBytes));
             for (const ArTrackEntry* e : entries)
                 if (e->frame450 == sum)
                     here[shift] += e->confidence;

@@ -7,6 +7,7 @@
 
 #include "app/qt_safe_file.h"
 #include "metadata/accuraterip_verdict.h"
+#include "naming/reserved_characters.h"
 #include "rip/copy_job_observer.h"
 #include "rip/job_status.h"
 
@@ -19,8 +20,8 @@ constexpr int kMaxLogNameChars = 120;
 QString RipLogFileName(const QString& album) {
     QString name;
     for (QChar c : album.left(kMaxLogNameChars)) {
-        const bool reserved = c.unicode() < 0x20 || c == QLatin1Char('/') ||
-                              c == QLatin1Char('\\') || QStringLiteral(":*?\"<>|").contains(c);
+        const bool reserved =
+            c.unicode() < 0x20 || c == QLatin1Char('\\') || ReservedSlotOf(c) >= 0;
         name += reserved ? QLatin1Char('_') : c;
     }
     name = name.trimmed();

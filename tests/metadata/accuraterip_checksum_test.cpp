@@ -139,6 +139,9 @@ TEST(AccurateRipChecksum, Frame450IsTheChecksumOfSector450AsTheReferenceComputes
                                                  samples.begin() + long(from + 588 * 2)));
         ASSERT_TRUE(sums.Frame450At(shift).has_value());
         EXPECT_EQ(*sums.Frame450At(shift), referenceChecksum(wav, 2, 3, false));
+        // The same sector's checksum taken alone, as the offset search takes it.
+        EXPECT_EQ(ArSectorChecksum(std::span(bytes).subspan(from * 2, 588 * 4)),
+                  *sums.Frame450At(shift));
     }
     EXPECT_FALSE(sums.Frame450At(kArDefaultShiftRange + 1).has_value());
 }
