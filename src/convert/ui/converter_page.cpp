@@ -507,10 +507,7 @@ void ConverterPage::clearList() {
 }
 
 void ConverterPage::dragEnterEvent(QDragEnterEvent* event) {
-    if (!running_ && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void ConverterPage::dragMoveEvent(QDragMoveEvent* event) {
