@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cd_text_subcode.h"
+#include "cd/cd_text_subcode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto packs = vx::RecoverCdTextPacks(data, size);

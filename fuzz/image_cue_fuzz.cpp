@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/virtual_disc_image.h"
+#include "cd/virtual_disc_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

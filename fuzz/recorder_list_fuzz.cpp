@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cd/recorder_list.h"
-#include "platform/virtual_recorder_options.h"
+#include "cd/virtual_recorder_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

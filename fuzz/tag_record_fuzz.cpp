@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "convert/tag_record.h"
+#include "decode/tag_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A buffer of exactly the stated length, so reading past it is caught.

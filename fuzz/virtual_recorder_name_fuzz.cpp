@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/virtual_recorder_options.h"
+#include "cd/virtual_recorder_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vx::VirtualRecorderOptions options;

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         page->AddDroppedPaths({base + "Album"});
     page->SetWorkerCount(3);
     if (argc > 2)
-        if (auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("FC_PageControl")))
+        if (auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("optionTabs")))
             tabs->setCurrentIndex(QString::fromLocal8Bit(argv[2]).toInt());
     window.show();
     if (run)

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "app/settings.h"
-#include "app/ui/loading_splash.h"
 #include "cd/device_table.h"
 #include "encode/ui/system_codec_chooser.h"
 #include "encode/ui/wma_notice.h"
+#include "gui/loading_splash.h"
 #include "metadata/cd_database.h"
 #include "metadata/ui/cd_database_editor.h"
 #include "rip/ui/category_dialog.h"

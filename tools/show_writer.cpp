@@ -87,14 +87,14 @@ int main(int argc, char** argv) {
     page.findChild<QCheckBox*>("WriteCDText")->setChecked(true);
 
     if (what == "cdtext")
-        page.findChild<QTabWidget*>("PageControl3")->setCurrentIndex(1);
+        page.findChild<QTabWidget*>("optionTabs")->setCurrentIndex(1);
     if (what.startsWith("form")) {
         auto* timer = new QTimer(&page);
         QObject::connect(timer, &QTimer::timeout, &page, [&page, &what, timer] {
             if (page.StatusText(0) != QLatin1String("Blank disc"))
                 return;
             timer->stop();
-            page.findChild<QCheckBox*>("CDW_CheckBox1")->setChecked(what == "form-test");
+            page.findChild<QCheckBox*>("testModeCheck")->setChecked(what == "form-test");
             page.BeginRecording();
         });
         timer->start(100);

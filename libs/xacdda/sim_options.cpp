@@ -1,6 +1,6 @@
 #include "sim_options.h"
 
-#include <charconv>
+#include "platform/name_options.h"
 
 namespace xacdda {
 
@@ -13,10 +13,7 @@ constexpr uint32_t kMaxSlowMs = 10000;
 constexpr size_t kMaxGarbles = 64; // each read walks every range
 
 bool parseNumber(std::string_view text, uint64_t max, uint64_t& value) {
-    if (text.empty())
-        return false;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value <= max;
+    return vx::ParseOptionNumber(text, 0, max, value);
 }
 
 bool parseErrorRange(std::string_view text, SimErrorRange& range) {
@@ -46,25 +43,13 @@ bool ParseSimName(const std::string& name, SimOptions& options, std::string* err
     options = SimOptions{};
     if (name.rfind(kSimPrefix, 0) != 0)
         return *error = "not a simulated drive name", false;
-    const std::string rest = name.substr(std::char_traits<char>::length(kSimPrefix));
-    const size_t question = rest.find('?');
-    options.image = rest.substr(0, question);
+    const vx::NameWithOptions parts = vx::SplitNameOptions(
+        std::string_view(name).substr(std::char_traits<char>::length(kSimPrefix)));
+    options.image = parts.path;
     if (options.image.empty())
         return *error = "the simulated drive names no image", false;
-    if (question == std::string::npos)
-        return true;
-    std::string_view opts(rest);
-    opts.remove_prefix(question + 1);
-    while (!opts.empty()) {
-        const size_t amp = opts.find('&');
-        const std::string_view item = opts.substr(0, amp);
-        opts = amp == std::string_view::npos ? std::string_view() : opts.substr(amp + 1);
-        if (item.empty())
-            continue;
-        const size_t eq = item.find('=');
-        const std::string key(item.substr(0, eq));
-        const std::string_view value =
-            eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
+    for (const auto& [key, valueText] : parts.options) {
+        const std::string_view value = valueText;
         uint64_t v = 0;
         bool ok = true;
         if (key == "error" || key == "garble") {

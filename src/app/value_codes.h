@@ -201,9 +201,11 @@ struct ValueCodeInfo {
     bool perDrive;
     const char* meaning;
     const void* handle; // the BoolCode/IntCode/TextCode/BinaryCode above
+    const char* name;   // the handle's name in codes:: ("GridLines")
 };
 
 const std::vector<ValueCodeInfo>& AllValueCodes();
-const ValueCodeInfo* FindValueCode(const char* code);
+// By value code ("c16"), or by name in any case ("GridLines", "gridlines").
+const ValueCodeInfo* FindValueCode(const char* codeOrName);
 
 } // namespace vx

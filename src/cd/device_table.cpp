@@ -6,7 +6,9 @@
 
 #include "cd/mmc_device.h"
 #include "cd/recorder_list.h"
+#include "cd/virtual_recorder.h"
 #include "platform/scsi_devices.h"
+#include "platform/sg_io_transport.h"
 
 namespace vx {
 
@@ -21,6 +23,12 @@ bool DeviceTable::Add(std::unique_ptr<CDevice> device) {
         return false;
     devices_.push_back(std::move(device));
     return true;
+}
+
+std::unique_ptr<ScsiTransport> OpenScsiTransport(const std::string& name, std::string* error) {
+    if (IsVirtualRecorderName(name))
+        return VirtualRecorder::Open(name, error);
+    return SgIoTransport::Open(name, error);
 }
 
 std::unique_ptr<CDevice> OpenRecorder(const std::string& name, const std::string& blockDevice,

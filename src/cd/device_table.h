@@ -41,6 +41,10 @@ struct DetectReport {
     std::vector<std::string> problems;
 };
 
+// A transport for a recorder name: "virtual:..." opens the virtual recorder, anything else
+// is a device path for SG_IO. Null with the reason in error.
+std::unique_ptr<ScsiTransport> OpenScsiTransport(const std::string& name, std::string* error);
+
 // Opens one recorder by name (a device path or a "virtual:" name) and checks it: INQUIRY
 // must report a CD device, and a capabilities page that can be read must say it writes
 // CD-R. Null with the reason in error.

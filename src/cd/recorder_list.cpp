@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cd/virtual_recorder_options.h"
 #include "platform/folders.h"
-#include "platform/virtual_recorder_options.h"
 
 namespace vx {
 

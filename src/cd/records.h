@@ -1,9 +1,8 @@
 #pragma once
-// The records that carry a disc and a job's options from the track list to the jobs.
+// The records that carry a disc from the track list to the jobs.
 // Plain data: texts are owned by the record, numbers as the jobs use them.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 #include <QString>
@@ -24,10 +23,6 @@ struct CSongInfo {
     QString copyright; // left empty by the ripper
     QString url;
     QString encodedBy;
-    QString sourcePath; // converter only
-    QString displayName;
-    int32_t typeCode = 0;
-    int32_t listKey = 0;
 };
 
 // One track of a job.
@@ -66,52 +61,5 @@ enum class ReadMode : uint8_t {
 // The read modes' names, as the settings dialog lists them and the rip log says them.
 inline constexpr const char* kReadModeNames[] = {"Normal", "Audio Resync", "Advanced Audio Resync",
                                                  "Error Recovery", "Error Recovery & Repair"};
-
-inline constexpr uint32_t kWindowsFormatEncoder = 0xFFFF;
-inline constexpr uint32_t kChannelRight = 0x01;    // bit 0 of the channel word
-inline constexpr uint32_t kChannelCopyOnly = 0x80; // bit 7: copy only that channel
-
-// One job's options.
-struct CSAVESETTINGS {
-    std::atomic<bool>* busyFlag = nullptr; // the job clears it when it ends
-    uint32_t sectorsPerRead = 12;
-    ReadMode readMode = ReadMode::Normal;
-    bool offsetsOn = false;
-    int32_t startOffset = 0; // sectors, -150..150
-    int32_t endOffset = 0;
-    bool swapChannels = false;
-    bool swapByteOrder = false;
-    int32_t readOffset = 0;   // stereo frames, -5880..5880 (the drive's read offset)
-    bool testAndCopy = false; // read each track twice; differing CRC32s fail it
-    bool noOverflowCheck = true;
-    bool normalize = false;
-    uint32_t normalizePercent = 100;
-    uint32_t channelWord = 0;
-    bool onTheFly = true;
-    bool singleFile = false;
-    bool stripSilence = false;
-    bool keepLeading = false;
-    bool keepTrailing = false;
-    uint32_t leadingSilence = 5;
-    uint32_t trailingSilence = 5;
-    uint32_t fadeIn = 0; // tenths of a second, 0 = off
-    uint32_t fadeOut = 0;
-    bool soundCard = false;
-    bool windowsFormat = false;
-    uint32_t encoderIndex = 0;
-    uint32_t subformatIndex = 0;
-    uint32_t fileFormatIndex = 0;
-    bool runCommand = false;
-    QString command;
-    bool waitForCommand = false;
-    bool deleteOutput = false;
-    bool id3v1 = false;
-    bool id3v2 = false;
-    bool playlist = false;
-    QString playlistPath;
-    QString encoderName;
-    QString subformatName;
-    QString fileFormatName;
-};
 
 } // namespace vx

@@ -103,6 +103,27 @@ void BurnTerminal::draw(const RecordingView& v, double fill) {
     std::fflush(out_);
 }
 
+void BurnTerminal::TrackVerified(const TrackVerdict& v) {
+    std::lock_guard lock(mutex_);
+    if (style_ == Style::Json) {
+        printJson(
+            out_,
+            {{"event", "verify"}, {"track", v.track}, {"verified", v.verified}, {"text", v.text}});
+        return;
+    }
+    clearLine();
+    const QString line =
+        QStringLiteral("Track %1: %2").arg(v.track, 2, 10, QLatin1Char('0')).arg(v.text);
+    std::fprintf(out_, "%s\n", EscapeControlCharacters(line, true).toUtf8().constData());
+    std::fflush(out_);
+}
+
+void BurnTerminal::ReadBackEnded(bool, const QString& why) {
+    if (!why.isEmpty())
+        std::fprintf(stderr, "vexcord-cli: %s\n",
+                     EscapeControlCharacters(why).toLocal8Bit().constData());
+}
+
 void BurnTerminal::JobEnded(bool succeeded) {
     ended_ = true;
     if (poller_.joinable())

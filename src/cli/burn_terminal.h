@@ -1,6 +1,7 @@
 #pragma once
 // Shows a recording on a terminal: a bar for the phase being written, the total, and how
-// full the write ring is, redrawn every 100 ms; status lines as they come; or JSON events.
+// full the write ring is, redrawn every 100 ms; status lines and the read-back's verdicts
+// as they come; or JSON events.
 
 #include <QString>
 #include <atomic>
@@ -22,6 +23,8 @@ public:
 
     void StatusLine(const QString& text, StatusStyle style) override;
     void RingAttached(TBuffer& ring) override;
+    void TrackVerified(const TrackVerdict& verdict) override;
+    void ReadBackEnded(bool allVerified, const QString& why) override;
     void JobEnded(bool succeeded) override;
 
     // Whether the ring ever ran empty once writing had begun.

@@ -1,7 +1,7 @@
 #pragma once
 // The completion sound of a command-line job; the command waits for it before it exits.
 
-#include "rip/wav_completion_sound.h"
+#include "encode/wav_completion_sound.h"
 
 namespace vx::cli {
 

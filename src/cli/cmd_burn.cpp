@@ -100,32 +100,6 @@ bool chooseSpeed(const Flags& f, CDevice& d, int& kBps) {
     return false;
 }
 
-int verifyDisc(CDevice& recorder, std::vector<RecordingTask>& tasks, bool json) {
-    QString error;
-    const std::unique_ptr<CDR> reader = OpenReadBackReader(recorder, &error);
-    if (!reader) {
-        PrintError(error);
-        return kExitFailed;
-    }
-    std::vector<RecordingTask*> order;
-    for (RecordingTask& t : tasks)
-        order.push_back(&t);
-    bool all = true;
-    VerifyRecording(*reader, order, [&](const TrackVerdict& v) {
-        all = all && v.verified;
-        if (json)
-            std::printf("%s\n", JsonLine({{"event", "verify"},
-                                          {"track", v.track},
-                                          {"verified", v.verified},
-                                          {"text", v.text}})
-                                    .constData());
-        else
-            PrintLine(
-                QStringLiteral("Track %1: %2").arg(v.track, 2, 10, QLatin1Char('0')).arg(v.text));
-    });
-    return all ? kExitOk : kExitFailed;
-}
-
 int run(const QStringList& args) {
     Flags f;
     if (!ParseOrExplain(f.parser, args))
@@ -188,8 +162,10 @@ int run(const QStringList& args) {
                               : common(tasks, &CDWCWaveReader::artist);
     for (RecordingTask& t : tasks)
         request.tasks.push_back(&t);
-    const bool verify = f.parser.isSet(f.verify) && !request.testWrite;
-    request.eject = f.parser.isSet(f.eject) && !verify;
+    // The job reads the disc back as its last phase, and ejects after that.
+    if (f.parser.isSet(f.verify) && !request.testWrite)
+        request.readBack = device;
+    request.eject = f.parser.isSet(f.eject);
 
     const auto style = f.parser.isSet(f.json)    ? BurnTerminal::Style::Json
                        : f.parser.isSet(f.quiet) ? BurnTerminal::Style::Quiet
@@ -202,14 +178,7 @@ int run(const QStringList& args) {
         job.Start();
         job.Wait();
     }
-    if (!job.Succeeded())
-        return kExitFailed;
-    int status = kExitOk;
-    if (verify)
-        status = verifyDisc(*device, tasks, style == BurnTerminal::Style::Json);
-    if (verify && f.parser.isSet(f.eject))
-        device->Eject();
-    return status;
+    return job.Succeeded() ? kExitOk : kExitFailed;
 }
 
 RegisterCommand reg({"burn", "record audio files as an audio CD", run});

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <poll.h>
 #include <unistd.h>
+#include <utility>
 
 #include "app/settings.h"
 #include "app/value_codes.h"
@@ -177,12 +178,16 @@ int run(const QStringList& args) {
     QString note;
     bool failed = false;
     bool quitting = false;
+    // The position as the events have told it so far, not as the device has got since: a
+    // line never runs ahead of the track it names.
+    uint32_t position = startSectors;
+    bool started = false;
     const auto show = [&] {
         const int current = controller.CurrentRow();
         if (current < 0)
             return;
         const PlayerTrack& t = rows[static_cast<size_t>(current)];
-        line.Show(t.number, player.PlayedPosition(), t.length,
+        line.Show(t.number, position, t.length,
                   controller.Display().pausePressed ? QStringLiteral("  paused") : note);
     };
     show();
@@ -238,6 +243,14 @@ int run(const QStringList& args) {
         }
         controller.OnPlayerEvent(event->event, event->value);
         switch (event->event) {
+        case PlayerEvent::Position:
+            position = event->value;
+            break;
+        case PlayerEvent::Playing:
+            // A track's start (a pause's end says 0); the first is where the command began.
+            if (event->value != 0 && std::exchange(started, true))
+                position = 0;
+            break;
         case PlayerEvent::Stopped:
             ended = true;
             break;
@@ -247,6 +260,7 @@ int run(const QStringList& args) {
             break;
         case PlayerEvent::TrackFinished:
             ended = !player.Playing(); // that was the last track
+            position = 0;              // the next one starts at its beginning
             break;
         default:
             break;

@@ -20,8 +20,7 @@
 #include "encode/encoder_ids.h"
 #include "encode/format_selection.h"
 #include "encode/system_codecs.h"
-#include "rip/copy_thread.h"
-#include "rip/copy_thread2.h"
+#include "rip/copy_job.h"
 #include "rip/external_command.h"
 #include "rip/msf_field.h"
 
@@ -421,11 +420,7 @@ int run(const QStringList& args) {
     TerminalObserver observer(style, stdout);
     CliSound sound;
     CopyJobEnvironment env{drive, encoders, observer, *settings, &sound};
-    std::unique_ptr<CopyJobCore> job;
-    if (setup.job->save.singleFile)
-        job = std::make_unique<TCopyThread2>(std::move(setup.job), env, extension);
-    else
-        job = std::make_unique<TCopyThread>(std::move(setup.job), env, extension);
+    std::unique_ptr<CopyJobCore> job = MakeCopyJob(std::move(setup.job), env, extension);
     {
         // Ctrl-C asks the job and the external commands to stop, also while the program
         // waits for the commands after the job.

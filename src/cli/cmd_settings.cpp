@@ -1,4 +1,4 @@
-// vexcord-cli settings: list, read and change stored options by value code.
+// vexcord-cli settings: list, read and change stored options by value code or name.
 
 #include <QRegularExpression>
 
@@ -143,8 +143,9 @@ QStringList unmarked(QStringList words) {
 int run(const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Lists, reads and changes stored options.\n"
-                       "  list              every option with its value\n"
+        QStringLiteral("Lists, reads and changes stored options, by value code (c16) or\n"
+                       "name (GridLines, in any case).\n"
+                       "  list              every option: code, kind, value, meaning, name\n"
                        "  get CODE          one option\n"
                        "  set CODE VALUE    change one option"));
     const QCommandLineOption driveOpt(QStringLiteral("drive"),
@@ -171,9 +172,9 @@ int run(const QStringList& args) {
             const QString value = row.perDrive && drive.isEmpty()
                                       ? QStringLiteral("(per drive; use --drive)")
                                       : EscapeControlCharacters(showValue(*settings, row, drive));
-            PrintLine(QStringLiteral("%1\t%2\t%3\t%4")
+            PrintLine(QStringLiteral("%1\t%2\t%3\t%4\t%5")
                           .arg(QLatin1String(row.code), kindName(row.kind), value,
-                               QLatin1String(row.meaning)));
+                               QLatin1String(row.meaning), QLatin1String(row.name)));
         }
         return kExitOk;
     }
@@ -186,7 +187,8 @@ int run(const QStringList& args) {
     }
     const ValueCodeInfo* row = FindValueCode(pos[1].toLatin1().constData());
     if (!row) {
-        PrintError(QStringLiteral("unknown value code '%1' (see 'settings list')").arg(pos[1]));
+        PrintError(
+            QStringLiteral("unknown value code or name '%1' (see 'settings list')").arg(pos[1]));
         return kExitUsage;
     }
     if (row->perDrive && drive.isEmpty()) {

@@ -1,8 +1,8 @@
 #include "cli/recorder_access.h"
 
 #include "cd/device_table.h"
+#include "cd/virtual_recorder_options.h"
 #include "cli/cli_command.h"
-#include "platform/virtual_recorder_options.h"
 
 namespace vx::cli {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "convert/conversion_worker.h"
-#include "convert/decoder_library.h"
+#include "decode/decoder_library.h"
 #include "encode/format_selection.h"
 #include "platform/thread_messages.h"
 

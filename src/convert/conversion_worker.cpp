@@ -4,7 +4,7 @@
 #include <future>
 #include <unistd.h>
 
-#include "convert/decoder_library.h"
+#include "decode/decoder_library.h"
 #include "encode/dsp_blocks.h"
 #include "metadata/id3_tags.h"
 #include "metadata/wav_info_block.h"

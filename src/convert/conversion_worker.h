@@ -15,9 +15,9 @@
 
 #include "convert/conversion_encoder.h"
 #include "convert/conversion_observer.h"
-#include "convert/decoder_abi.h"
 #include "convert/encoder_task.h"
 #include "convert/output_naming.h"
+#include "decode/decoder_abi.h"
 #include "encode/fader.h"
 #include "encode/silence_filter.h"
 #include "platform/thread_nice.h"

@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 
 #include "app/settings.h"
-#include "convert/decoder_library.h"
-#include "convert/tag_record.h"
+#include "decode/audio_file_types.h"
+#include "decode/decoder_library.h"
+#include "decode/tag_record.h"
 #include "encode/dsp_option_rules.h"
 #include "metadata/id3_tags.h"
 #include "metadata/wav_info_block.h"
@@ -18,17 +19,6 @@
 
 namespace vx {
 namespace {
-
-struct TypeEntry {
-    const char* extension;
-    int type;
-};
-
-// In the order of the filter buttons.
-constexpr TypeEntry kTypes[] = {
-    {".wav", 0}, {".mp1", 1},  {".mp2", 1}, {".mp3", 1}, {".mp4", 6},  {".ogg", 4},   {".aac", 7},
-    {".ape", 5}, {".flac", 8}, {".vqf", 9}, {".wma", 3}, {".m4a", 10}, {".opus", 11}, {".wv", 12},
-};
 
 // Folders nested deeper than this are not searched.
 constexpr int kMaxFolderDepth = 64;
@@ -121,7 +111,7 @@ void addFolder(ConverterModel& model, const QString& folder, const QString& base
     while (relative.startsWith(QLatin1Char('/')))
         relative.remove(0, 1);
     relative.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    for (const TypeEntry& t : kTypes) {
+    for (const AudioFileType& t : AudioFileTypes()) {
         const QStringList files =
             dir.entryList({QStringLiteral("*") + QLatin1String(t.extension)},
                           QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
@@ -143,63 +133,6 @@ void addFolder(ConverterModel& model, const QString& folder, const QString& base
 }
 
 } // namespace
-
-int ConverterTypeCode(const QString& path) {
-    for (const TypeEntry& t : kTypes)
-        if (path.endsWith(QLatin1String(t.extension), Qt::CaseInsensitive))
-            return t.type;
-    return -1;
-}
-
-bool TypeTagsFromLibrary(int type) {
-    return type == 3 || type == 4 || type == 5 || type == 6 || type == 8 || type == 10 ||
-           type == 11 || type == 12;
-}
-
-QStringList ConverterExtensions(bool wmaAvailable) {
-    QStringList list;
-    for (const TypeEntry& t : kTypes)
-        if (wmaAvailable || t.type != 3)
-            list << QLatin1String(t.extension);
-    return list;
-}
-
-QString ConverterNameFilter(bool wmaAvailable) {
-    QStringList masks;
-    for (const QString& e : ConverterExtensions(wmaAvailable))
-        masks << QStringLiteral("*") + e;
-    return masks.join(QLatin1Char(';'));
-}
-
-QString ConverterDialogFilter(const QString& extension, bool wmaAvailable) {
-    static const struct {
-        const char* extension;
-        const char* text;
-    } kNames[] = {
-        {".wav", "Wave files (*.wav)|*.WAV"},
-        {".mp1", "MPEG Audio Layer-1 files (*.mp1)|*.MP1"},
-        {".mp2", "MPEG Audio Layer-2 files (*.mp2)|*.MP2"},
-        {".mp3", "MPEG Audio Layer-3 files (*.mp3)|*.MP3"},
-        {".mp4", "MPEG-4/AAC files (*.mp4)|*.MP4"},
-        {".ogg", "Ogg Vorbis files (*.ogg)|*.OGG"},
-        {".aac", "MPEG-2/AAC files (*.aac)|*.AAC"},
-        {".ape", "Monkey's Audio files (*.ape)|*.APE"},
-        {".flac", "FLAC files (*.flac)|*.FLAC"},
-        {".vqf", "TwinVQ files (*.vqf)|*.VQF"},
-        {".wma", "Windows Media Audio files (*.wma)|*.WMA"},
-        {".m4a", "MPEG-4 audio files (*.m4a)|*.M4A"},
-        {".opus", "Opus files (*.opus)|*.OPUS"},
-        {".wv", "WavPack files (*.wv)|*.WV"},
-    };
-    if (extension.isEmpty()) {
-        const QString masks = ConverterNameFilter(wmaAvailable);
-        return QStringLiteral("Audio (%1)|%2").arg(masks, masks.toUpper());
-    }
-    for (const auto& n : kNames)
-        if (extension.compare(QLatin1String(n.extension), Qt::CaseInsensitive) == 0)
-            return QLatin1String(n.text);
-    return {};
-}
 
 ConverterOptions LoadConverterOptions(const TSettings& settings) {
     ConverterOptions o;
@@ -267,13 +200,12 @@ bool ConverterModel::AddConverterFile(const QString& path, const QString& relati
     if (type < 0)
         return false;
     ConverterEntry e;
-    e.song.sourcePath = path;
-    e.song.typeCode = type;
+    e.sourcePath = path;
+    e.typeCode = type;
     if (readTags_)
         readTags_(path, type, e.song);
     const QString name = ExtractFileNamePart(path, false);
-    e.song.displayName =
-        relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('\\') + name;
+    e.displayName = relativeFolder.isEmpty() ? name : relativeFolder + QLatin1Char('\\') + name;
     entries_.push_back(std::move(e));
     return true;
 }
@@ -364,7 +296,7 @@ void ConverterModel::SetStatus(int row, const QString& status) {
 
 int ConverterModel::RowOfKey(int key) const {
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].song.listKey == key)
+        if (entries_[i].listKey == key)
             return static_cast<int>(i);
     return -1;
 }
@@ -390,22 +322,22 @@ TEncoderTaskList ConverterModel::BuildTaskList(const ConverterOptions& options) 
         folder += QLatin1Char('/');
     for (size_t i = 0; i < entries_.size(); ++i) {
         ConverterEntry& e = entries_[i];
-        e.song.listKey = static_cast<int>(i);
+        e.listKey = static_cast<int>(i);
         e.status = QLatin1String(kStatusQueued);
         TEncoderTask t;
-        t.decoderKind = DecoderKindForType(e.song.typeCode);
-        t.sourcePath = e.song.sourcePath;
+        t.decoderKind = DecoderKindForType(e.typeCode);
+        t.sourcePath = e.sourcePath;
         t.encoderIndex = options.encoder;
         t.subformatIndex = options.subformat;
         t.fileFormatIndex = 0;
         t.song = e.song;
-        t.typeCode = e.song.typeCode;
-        t.listKey = e.song.listKey;
+        t.typeCode = e.typeCode;
+        t.listKey = e.listKey;
         t.deleteSource = options.deleteSource;
         t.outputToFolder = options.useOutputFolder;
         t.outputBase = options.useOutputFolder
-                           ? JoinOutputPath(folder, StripFileExtension(e.song.displayName))
-                           : besideSource(e.song.sourcePath);
+                           ? JoinOutputPath(folder, StripFileExtension(e.displayName))
+                           : besideSource(e.sourcePath);
         list.tasks.push_back(std::move(t));
     }
     return list;

@@ -11,6 +11,7 @@
 
 #include "cd/records.h"
 #include "convert/encoder_task.h"
+#include "decode/audio_file_types.h"
 
 namespace vx {
 
@@ -23,19 +24,6 @@ inline constexpr const char* kDeleteSourceCaption = "Are you sure?";
 inline constexpr const char* kDeleteSourceQuestion =
     "You have \"Delete source file after successful conversion\" option turned ON. Do you "
     "really want to delete the source files after they have been converted to output format?";
-
-// Type code of a supported file (by its extension, in any case), or -1. Beyond the classic
-// types: .m4a 10, .opus 11, .wv 12, read like the general decoder's other inputs.
-int ConverterTypeCode(const QString& path);
-// Whether the type's tags come from the decoding library's ReadID3.
-bool TypeTagsFromLibrary(int typeCode);
-
-// The extensions with their dots, in the order of the filter buttons; ".wma" only with WMA.
-QStringList ConverterExtensions(bool wmaAvailable);
-// "*.wav;*.mp1;…" for the folder list with every extension, or one extension.
-QString ConverterNameFilter(bool wmaAvailable);
-// The open dialog's filter for "all" (extension empty) or one extension button (".mp3").
-QString ConverterDialogFilter(const QString& extension, bool wmaAvailable);
 
 enum class TagField {
     Title,
@@ -51,8 +39,13 @@ enum class TagField {
 };
 inline constexpr int kTagFieldCount = 10;
 
+// One file of the conversion list: its tags, and where it is and how it is listed.
 struct ConverterEntry {
     CSongInfo song;
+    QString sourcePath;
+    QString displayName; // the caption: relative folder and file name
+    int32_t typeCode = 0;
+    int32_t listKey = 0;
     QString status;
 };
 

@@ -18,7 +18,7 @@ struct TEncoderTask {
     int subformatIndex = 0;
     int fileFormatIndex = 0;
     QString outputBase; // without extension
-    CSongInfo song;     // tag values, the source path and the display name
+    CSongInfo song;     // tag values
     int typeCode = 0;
     int listKey = 0; // the file's 0-based place in the run
     bool tagsWritten = false;
@@ -33,8 +33,5 @@ struct TEncoderTaskList {
     bool stripSilence = false;
     std::deque<TEncoderTask> tasks;
 };
-
-// The decoder kind for a list type code: WAV 0 → 1, MPEG 1 → 0, the others keep their number.
-int DecoderKindForType(int typeCode);
 
 } // namespace vx

@@ -8,9 +8,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "platform/sg_io_transport.h"
-#include "platform/virtual_recorder.h"
-
 namespace vx {
 
 namespace {
@@ -74,12 +71,6 @@ std::vector<ScsiDeviceNodes> ListScsiDeviceNodes(const std::string& devFolder) {
             slot = node;
     }
     return devices;
-}
-
-std::unique_ptr<ScsiTransport> OpenScsiTransport(const std::string& name, std::string* error) {
-    if (IsVirtualRecorderName(name))
-        return VirtualRecorder::Open(name, error);
-    return SgIoTransport::Open(name, error);
 }
 
 } // namespace vx

@@ -1,5 +1,5 @@
 #pragma once
-// Finding CD devices on this machine and opening any recorder name as a transport.
+// Finding CD devices on this machine.
 
 #include <memory>
 #include <string>
@@ -21,9 +21,5 @@ struct ScsiDeviceNodes {
 // The sg* and sr* nodes of devFolder (normally "/dev/"), one entry per physical device:
 // nodes whose sysfs device is the same are merged. Sorted by node name.
 std::vector<ScsiDeviceNodes> ListScsiDeviceNodes(const std::string& devFolder);
-
-// A transport for a recorder name: "virtual:..." opens the virtual recorder, anything else
-// is a device path for SG_IO. Null with the reason in error.
-std::unique_ptr<ScsiTransport> OpenScsiTransport(const std::string& name, std::string* error);
 
 } // namespace vx

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cd/cdr.h"
+#include "encode/completion_sound.h"
 #include "encode/encoder_host.h"
 #include "encode/fader.h"
 #include "encode/wave_writer.h"
@@ -40,14 +41,6 @@
 namespace vx {
 
 class TSettings;
-
-// Where the job plays its completion sound. Tests and machines without sound use a null
-// player; the command line waits for the sound before it exits.
-class CompletionSound {
-public:
-    virtual ~CompletionSound() = default;
-    virtual void Play(const QString& wavFile) = 0;
-};
 
 struct CopyJobEnvironment {
     CDR& drive;

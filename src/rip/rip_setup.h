@@ -9,6 +9,7 @@
 #include "cd/records.h"
 #include "cd/track_list.h"
 #include "rip/rip_options.h"
+#include "rip/save_settings.h"
 
 namespace vx {
 

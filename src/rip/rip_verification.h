@@ -14,6 +14,7 @@
 #include "metadata/accuraterip_ids.h"
 #include "metadata/accuraterip_lookup.h"
 #include "rip/rip_log.h"
+#include "rip/save_settings.h"
 
 namespace vx {
 

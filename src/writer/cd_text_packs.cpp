@@ -14,19 +14,6 @@ constexpr int kMaxCharPosition = 15;
 constexpr uint8_t kCharCodeLatin1 = 0x00;
 constexpr uint8_t kLanguageEnglish = 0x09;
 
-constexpr std::array<uint16_t, 256> makeCrcTable() {
-    std::array<uint16_t, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        auto crc = static_cast<uint16_t>(i << 8);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-        }
-        table[i] = crc;
-    }
-    return table;
-}
-constexpr std::array<uint16_t, 256> kCrcTable = makeCrcTable();
-
 bool fail(QString* error, const QString& text) {
     if (error) {
         *error = text;
@@ -118,14 +105,6 @@ QByteArray CdTextBytes(const QString& text) {
         }
     }
     return out;
-}
-
-uint16_t CdTextPackCrc(const CdTextPack& pack) {
-    uint16_t crc = 0;
-    for (int i = 0; i < 16; ++i) {
-        crc = static_cast<uint16_t>(kCrcTable[((crc >> 8) ^ pack[i]) & 0xFF] ^ (crc << 8));
-    }
-    return static_cast<uint16_t>(~crc);
 }
 
 bool BuildCdTextPacks(const QString& albumTitle, const QString& albumArtist,

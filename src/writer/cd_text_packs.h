@@ -10,11 +10,9 @@
 #include <span>
 #include <vector>
 
-namespace vx {
+#include "cd/cd_text_subcode.h"
 
-// Type, track number, sequence number, block and character position, 12 text bytes, CRC
-// (high byte first).
-using CdTextPack = std::array<uint8_t, 18>;
+namespace vx {
 
 inline constexpr uint8_t kCdTextTitle = 0x80;
 inline constexpr uint8_t kCdTextPerformer = 0x81;
@@ -33,10 +31,6 @@ struct CdTextTrack {
 // Characters outside Latin-1 become "?"; control characters (which would end the text or
 // read as "same as the track before") become spaces.
 QByteArray CdTextBytes(const QString& text);
-
-// The CRC of a pack's bytes 0-15 as stored in bytes 16-17: CRC-16 with polynomial 1021h
-// and initial value 0, inverted.
-uint16_t CdTextPackCrc(const CdTextPack& pack);
 
 // The packs of the album and of tracks 1, 2, ... in that order, each with its CRC. Refuses
 // no tracks, more than 99, and texts too long for the 256 packs of a block (packs is then

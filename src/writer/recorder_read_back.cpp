@@ -5,8 +5,8 @@
 #include "cd/c_device.h"
 #include "cd/cdda_api.h"
 #include "cd/cdr.h"
+#include "cd/virtual_recorder_options.h"
 #include "platform/folders.h"
-#include "platform/virtual_recorder_options.h"
 
 namespace vx {
 

@@ -2,9 +2,11 @@
 
 #include <chrono>
 
+#include "cd/cdr.h"
 #include "writer/cd_text_packs.h"
 #include "writer/cue_sheet_builder.h"
 #include "writer/lead_in_subcode.h"
+#include "writer/recorder_read_back.h"
 
 namespace vx {
 namespace {
@@ -192,9 +194,29 @@ void RecordingJob::ending() {
         t->reader->Read(nullptr, CDWCWaveReader::kStopRead);
         t->reader->Rewind();
     }
+    if (succeeded_ && request_.readBack && !request_.testWrite && !cancel_)
+        succeeded_ = readBack();
     if (request_.eject)
         device.Eject();
     observer_.JobEnded(succeeded_);
+}
+
+bool RecordingJob::readBack() {
+    observer_.ReadBackStarted();
+    QString why;
+    std::unique_ptr<CDR> reader = OpenReadBackReader(*request_.readBack, &why);
+    if (!reader) {
+        observer_.ReadBackEnded(false, why);
+        return false;
+    }
+    const std::vector<TrackVerdict> verdicts = VerifyRecording(
+        *reader, request_.tasks, [this](const TrackVerdict& v) { observer_.TrackVerified(v); });
+    reader.reset(); // the drive is free before it ejects
+    bool all = !verdicts.empty();
+    for (const TrackVerdict& v : verdicts)
+        all = all && v.verified;
+    observer_.ReadBackEnded(all, {});
+    return all;
 }
 
 } // namespace vx

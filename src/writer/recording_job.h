@@ -1,7 +1,8 @@
 #pragma once
 // The recording of an audio CD in one session-at-once pass (`RecordAudioCd`): the cue
 // sheet, CD-Text in the lead-in, the two-second pregap and the tracks back to back, fed
-// through the write ring on a thread of its own.
+// through the write ring on a thread of its own; then, when asked, the disc read back from
+// the recorder and every track compared with its file.
 
 #include <QString>
 #include <atomic>
@@ -9,11 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "writer/burn_verify.h"
 #include "writer/recording_device.h"
 #include "writer/recording_task.h"
 #include "writer/write_ring.h"
 
 namespace vx {
+
+class CDevice;
 
 inline constexpr const char* kRecordingSuccessText = "CD Created Successfully";
 inline constexpr const char* kTestRecordingSuccessText =
@@ -28,7 +32,13 @@ public:
     virtual void StatusLine(const QString& text, StatusStyle style) = 0;
     // The ring to poll for progress; it lives until the job is destroyed.
     virtual void RingAttached(TBuffer& ring) = 0;
-    // The job has ended (the disc ejected when asked); the button becomes "&Close".
+    // The read-back after the recording: its start, each track's verdict as it is known,
+    // and its end (why, when the disc could not be read at all).
+    virtual void ReadBackStarted() {}
+    virtual void TrackVerified(const TrackVerdict&) {}
+    virtual void ReadBackEnded(bool /*allVerified*/, const QString& /*why*/) {}
+    // The job has ended (read back and ejected when asked); the button becomes "&Close".
+    // Not succeeded either when the disc does not read back as its files.
     virtual void JobEnded(bool succeeded) = 0;
 };
 
@@ -41,6 +51,9 @@ struct RecordingRequest {
     QString albumArtist;
     std::vector<RecordingTask*> tasks; // in disc order; their readers hold the CD-Text
     bool eject = true;
+    // The recorder to read the disc back from after a recording that succeeded (a test
+    // write writes nothing to read); null: no read-back. The eject waits for it.
+    const CDevice* readBack = nullptr;
 };
 
 class RecordingJob {
@@ -67,6 +80,7 @@ private:
     bool queueLeadIn();
     bool queueTracks();
     void ending();
+    bool readBack();
 
     RecordingRequest request_;
     RecordingObserver& observer_;

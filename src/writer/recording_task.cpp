@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include "convert/converter_model.h"
-#include "convert/decoder_library.h"
-#include "convert/mp3_reader.h"
-#include "convert/tag_record.h"
+#include "decode/audio_file_types.h"
+#include "decode/decoder_library.h"
+#include "decode/mp3_reader.h"
+#include "decode/tag_record.h"
 #include "metadata/id3_tags.h"
 #include "metadata/wav_info_block.h"
 #include "naming/path_helpers.h"

@@ -236,11 +236,27 @@ TEST(Settings, AFileThatCannotBeReplacedWholeIsLeftAsItWas) {
 
 TEST(ValueCodes, EveryCodeIsDeclaredOnce) {
     std::set<std::string> seen;
-    for (const ValueCodeInfo& row : AllValueCodes())
+    std::set<std::string> names;
+    for (const ValueCodeInfo& row : AllValueCodes()) {
         EXPECT_TRUE(seen.insert(row.code).second) << row.code;
+        EXPECT_TRUE(names.insert(QString::fromLatin1(row.name).toLower().toStdString()).second)
+            << row.name;
+        // A name never reads as another option's code.
+        EXPECT_EQ(FindValueCode(row.name), &row) << row.name;
+    }
     EXPECT_NE(FindValueCode("b0a"), nullptr);
     EXPECT_TRUE(FindValueCode("b0a")->perDrive);
     EXPECT_EQ(FindValueCode("zzz"), nullptr);
+}
+
+TEST(ValueCodes, FoundByNameInAnyCase) {
+    const ValueCodeInfo* byCode = FindValueCode("c16");
+    ASSERT_NE(byCode, nullptr);
+    EXPECT_STREQ(byCode->name, "GridLines");
+    for (const char* name : {"GridLines", "gridlines", "GRIDLINES"})
+        EXPECT_EQ(FindValueCode(name), byCode) << name;
+    for (const char* bad : {"", "Grid", "GridLines ", "c16x"})
+        EXPECT_EQ(FindValueCode(bad), nullptr) << bad;
 }
 
 } // namespace

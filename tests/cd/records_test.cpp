@@ -34,11 +34,7 @@ TEST(Layouts, TocBlockFieldsSitWhereTheLibraryWritesThem) {
     EXPECT_EQ(offsetof(CDDA_FULLTOC, descriptors), 4u);
 }
 
-TEST(Records, JobDefaultsMatchAFreshStart) {
-    CSAVESETTINGS s;
-    EXPECT_EQ(s.sectorsPerRead, 12u);
-    EXPECT_TRUE(s.noOverflowCheck);
-    EXPECT_EQ(s.fileFormatIndex, 0u);
+TEST(Records, DiscDefaultsMatchAFreshStart) {
     CDISCINFO d;
     EXPECT_EQ(d.tracks.size(), 99u);
     EXPECT_FALSE(d.tracks[98].selected);

@@ -14,9 +14,9 @@
 #include <QRegularExpression>
 #include <cdio/cdio.h>
 
+#include "cd/cd_text_subcode.h"
 #include "cd/device_table.h"
 #include "cd/mmc_device.h"
-#include "platform/cd_text_subcode.h"
 #include "support/file_bytes.h"
 #include "support/temp_home.h"
 

@@ -50,6 +50,12 @@ TEST(Cli, SettingsRoundTripThroughTheStore) {
     const CliRun list = cli({"settings", "list"});
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_TRUE(list.out.contains("b13\ttext\t<artist> - <album>\\<number>. <title>"));
+    // The options' names work wherever their codes do, in any case.
+    EXPECT_EQ(cli({"settings", "set", "gridlines", "false"}).exitCode, 0);
+    EXPECT_EQ(cli({"settings", "get", "c16"}).out, "false\n");
+    EXPECT_EQ(cli({"settings", "get", "GridLines"}).out, "false\n");
+    EXPECT_EQ(cli({"settings", "get", "sectorsperread", "--drive", "Drive One"}).out, "20\n");
+    EXPECT_TRUE(list.out.contains("\tgrid lines in the lists\tGridLines\n"));
     EXPECT_TRUE(list.out.contains("path\ttext\t" + vx::test::ProgramFolderPath()));
 }
 
@@ -64,7 +70,7 @@ TEST(Cli, SettingsRejectBadUse) {
         {{"settings", "set", "c09", "maybe"}, "not a boolean"},
         {{"settings", "get", "b0a"}, "stored per drive"},
         {{"settings", "get", "b13", "--drive", "D"}, "not a per-drive option"},
-        {{"settings", "get", "zz9"}, "unknown value code"},
+        {{"settings", "get", "zz9"}, "unknown value code or name"},
         {{"settings", "set", "ba5", "secret"}, "never stored"},
         {{"settings", "frob"}, "expected"},
         {{"settings", "--bogus"}, "Unknown option"},

@@ -8,7 +8,7 @@
 
 #include "convert/conversion_run.h"
 #include "convert/converter_model.h"
-#include "convert/decoder_library.h"
+#include "decode/decoder_library.h"
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/format_selection.h"

@@ -5,7 +5,7 @@
 
 #include "app/settings.h"
 #include "convert/converter_model.h"
-#include "convert/decoder_library.h"
+#include "decode/decoder_library.h"
 #include "metadata/wav_info_block.h"
 #include "support/temp_home.h"
 
@@ -70,12 +70,12 @@ TEST(ConverterModel, FolderAddsSupportedFilesWithRelativeCaptionsAndSkipsDotFold
     model.AddDropped({folder});
     QStringList captions;
     for (const ConverterEntry& e : model.Entries())
-        captions << e.song.displayName;
+        captions << e.displayName;
     EXPECT_EQ(captions, QStringList({"a.mp3", "sub\\b.ogg", "sub\\deeper\\c.FLAC"}));
     ASSERT_EQ(log.reads.size(), 3u);
     EXPECT_EQ(log.reads[1].second, 4);
-    EXPECT_EQ(model.Entries()[0].song.sourcePath, root + "a.mp3");
-    EXPECT_EQ(model.Entries()[2].song.typeCode, 8);
+    EXPECT_EQ(model.Entries()[0].sourcePath, root + "a.mp3");
+    EXPECT_EQ(model.Entries()[2].typeCode, 8);
 
     ConverterOptions options;
     options.useOutputFolder = true;
@@ -154,10 +154,10 @@ TEST(ConverterModel, MovingAnEntryKeepsItsRecord) {
     for (const char* n : {"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"})
         model.AddConverterFile(n, "");
     model.MoveEntry(0, 2);
-    EXPECT_EQ(model.Entries()[2].song.displayName, "a.mp3");
+    EXPECT_EQ(model.Entries()[2].displayName, "a.mp3");
     EXPECT_EQ(model.Entries()[2].song.artist, "artist of a.mp3");
     model.MoveEntry(2, 5); // out of range: nothing
-    EXPECT_EQ(model.Entries()[0].song.displayName, "b.mp3");
+    EXPECT_EQ(model.Entries()[0].displayName, "b.mp3");
 }
 
 TEST(ConverterModel, TaskListCarriesTheOptionsKindsAndKeys) {

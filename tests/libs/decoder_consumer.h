@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "convert/decoder_abi.h"
+#include "decode/decoder_abi.h"
 
 namespace vx::test {
 

@@ -4,10 +4,10 @@
 
 #include <QFile>
 
+#include "cd/virtual_recorder.h"
 #include "platform/scsi_devices.h"
 #include "platform/scsi_transport.h"
 #include "platform/sg_io_transport.h"
-#include "platform/virtual_recorder.h"
 #include "platform/volume_lock.h"
 #include "support/temp_home.h"
 

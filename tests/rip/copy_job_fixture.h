@@ -12,6 +12,7 @@
 #include "encode/encoder_host.h"
 #include "encode/encoder_ids.h"
 #include "encode/format_selection.h"
+#include "rip/copy_job.h"
 #include "rip/copy_thread.h"
 #include "rip/copy_thread2.h"
 #include "rip/rip_setup.h"
@@ -41,9 +42,7 @@ inline std::unique_ptr<CopyJobCore> MakeCopyJob(CDR& drive, const CDDA_TOC& toc,
     const CopyJobEnvironment env{drive,   encoders,   observer,    settings,
                                  nullptr, queueBytes, tracksAtOnce};
     const QString extension = format ? QString::fromUtf8(format->extension) : QString();
-    if (options.copyMode == CopyMode::SingleFile)
-        return std::make_unique<TCopyThread2>(std::move(setup.job), env, extension);
-    return std::make_unique<TCopyThread>(std::move(setup.job), env, extension);
+    return MakeCopyJob(std::move(setup.job), env, extension);
 }
 
 } // namespace vx::test

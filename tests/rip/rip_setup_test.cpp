@@ -40,6 +40,13 @@ RipOptions options() {
     return o;
 }
 
+TEST(JobSettings, DefaultsMatchAFreshStart) {
+    CSAVESETTINGS s;
+    EXPECT_EQ(s.sectorsPerRead, 12u);
+    EXPECT_TRUE(s.noOverflowCheck);
+    EXPECT_EQ(s.fileFormatIndex, 0u);
+}
+
 class RipSetupTest : public ::testing::Test {
 protected:
     TSettings settings{test::MakeTempFolder("rs") + "s.conf"};

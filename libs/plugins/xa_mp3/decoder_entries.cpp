@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "convert/decoder_abi.h"
+#include "decode/decoder_abi.h"
 #include "decoding_session.h"
 #include "platform/ffmpeg_module.h"
 #include "platform/thread_messages.h"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "convert/decoder_abi.h"
+#include "decode/decoder_abi.h"
 #include "platform/thread_messages.h"
 #include "platform/wait_handles.h"
 

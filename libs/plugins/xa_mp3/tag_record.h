@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/decoder_abi.h"
+#include "decode/decoder_abi.h"
 
 namespace vx::plugin {
 

@@ -1,5 +1,7 @@
 #include "convert/ui/converter_file_list.h"
 
+#include "app/ui/dropped_paths.h"
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,8 +18,6 @@ namespace vx {
 namespace {
 
 constexpr const char* kHintText = "Drag audio files here";
-// A drop cannot bring more than this many paths at once.
-constexpr int kMaxDroppedUrls = 100000;
 
 // The status cell of a converting file: its progress as a bar, the status over it.
 class StatusDelegate : public QStyledItemDelegate {
@@ -58,20 +58,6 @@ public:
 };
 
 } // namespace
-
-QStringList LocalPathsOf(const QMimeData* mime) {
-    QStringList paths;
-    if (!mime || !mime->hasUrls())
-        return paths;
-    const QList<QUrl> urls = mime->urls();
-    for (const QUrl& url : urls) {
-        if (paths.size() >= kMaxDroppedUrls)
-            break;
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths << url.toLocalFile();
-    }
-    return paths;
-}
 
 ConverterFileList::ConverterFileList(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("FC_Filelist"));

@@ -39,8 +39,4 @@ private:
     bool everFilled_ = false;
 };
 
-// Local paths of a drop's file URLs, in the order given, at most 100 000; other URLs are
-// left out.
-QStringList LocalPathsOf(const QMimeData* mime);
-
 } // namespace vx

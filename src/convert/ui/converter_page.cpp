@@ -29,8 +29,10 @@
 
 #include "app/list_font.h"
 #include "app/settings.h"
+#include "app/ui/dropped_paths.h"
+#include "app/ui/folder_browser.h"
+#include "app/ui/list_look_view.h"
 #include "convert/ui/converter_file_list.h"
-#include "convert/ui/folder_browser.h"
 #include "encode/encoder_host.h"
 
 namespace vx {
@@ -58,13 +60,14 @@ void ConverterPage::buildControls() {
     layout->setSpacing(4);
 
     vertical_ = new QSplitter(Qt::Vertical, this);
-    vertical_->setObjectName(QStringLiteral("FC_Splitter1"));
+    vertical_->setObjectName(QStringLiteral("browserSplitter"));
     vertical_->setChildrenCollapsible(false);
-    browser_ = new FolderBrowser(ctx_.encoders.IsWmaAvailable(), vertical_);
+    browser_ =
+        new FolderBrowser(ConverterExtensions(ctx_.encoders.IsWmaAvailable()), true, vertical_);
     vertical_->addWidget(browser_);
 
     horizontal_ = new QSplitter(Qt::Horizontal, vertical_);
-    horizontal_->setObjectName(QStringLiteral("FC_Splitter2"));
+    horizontal_->setObjectName(QStringLiteral("listSplitter"));
     horizontal_->setChildrenCollapsible(false);
     auto* left = new QWidget(horizontal_);
     auto* leftLayout = new QVBoxLayout(left);
@@ -73,9 +76,9 @@ void ConverterPage::buildControls() {
     leftLayout->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
     add_ = new QPushButton(QStringLiteral("&Add files"), left);
-    add_->setObjectName(QStringLiteral("FC_BitBtn1"));
+    add_->setObjectName(QStringLiteral("addFilesButton"));
     remove_ = new QPushButton(QStringLiteral("&Remove selected"), left);
-    remove_->setObjectName(QStringLiteral("FC_BitBtn2"));
+    remove_->setObjectName(QStringLiteral("removeButton"));
     buttons->addWidget(add_);
     buttons->addWidget(remove_);
     buttons->addStretch(1);
@@ -83,7 +86,7 @@ void ConverterPage::buildControls() {
     horizontal_->addWidget(left);
 
     tabs_ = new QTabWidget(horizontal_);
-    tabs_->setObjectName(QStringLiteral("FC_PageControl"));
+    tabs_->setObjectName(QStringLiteral("optionTabs"));
     tabs_->addTab(buildOutputTab(), QStringLiteral("Output"));
     tabs_->addTab(buildTagTab(), QStringLiteral("ID3"));
     tabs_->addTab(buildOptionsTab(), QStringLiteral("Options"));
@@ -94,16 +97,16 @@ void ConverterPage::buildControls() {
     layout->addWidget(vertical_, 1);
 
     progress_ = new QProgressBar(this);
-    progress_->setObjectName(QStringLiteral("FC_ProgressBar1"));
+    progress_->setObjectName(QStringLiteral("totalProgress"));
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
     progress_->setMaximumHeight(12);
     layout->addWidget(progress_);
     outputBar_ = new QStatusBar(this);
-    outputBar_->setObjectName(QStringLiteral("FC_StatusBar1"));
+    outputBar_->setObjectName(QStringLiteral("outputStatus"));
     inputBar_ = new QStatusBar(this);
-    inputBar_->setObjectName(QStringLiteral("FC_StatusBar2"));
+    inputBar_->setObjectName(QStringLiteral("inputStatus"));
     outputText_ = new QLabel(outputBar_);
     inputText_ = new QLabel(inputBar_);
     for (auto [bar, text] :
@@ -158,7 +161,7 @@ QWidget* ConverterPage::buildOutputTab() {
     layout->addLayout(form);
 
     useFolder_ = new QCheckBox(QStringLiteral("Output folder:"), tab);
-    useFolder_->setObjectName(QStringLiteral("FC_CheckBox2"));
+    useFolder_->setObjectName(QStringLiteral("useOutputFolderCheck"));
     folder_ = new QLineEdit(tab);
     folder_->setObjectName(QStringLiteral("FC_Folder"));
     browse_ = new QPushButton(QStringLiteral("Browse..."), tab);
@@ -172,7 +175,7 @@ QWidget* ConverterPage::buildOutputTab() {
     auto* priorityRow = new QGridLayout;
     priorityRow->addWidget(new QLabel(QStringLiteral("Priority"), tab), 0, 0, 1, 3);
     priority_ = new QSlider(Qt::Horizontal, tab);
-    priority_->setObjectName(QStringLiteral("FC_TrackBar1"));
+    priority_->setObjectName(QStringLiteral("prioritySlider"));
     priority_->setRange(0, 2);
     priority_->setValue(1);
     priority_->setPageStep(1);
@@ -188,9 +191,9 @@ QWidget* ConverterPage::buildOutputTab() {
     layout->addStretch(1);
 
     start_ = new QPushButton(QStringLiteral("Start Co&nverter"), tab);
-    start_->setObjectName(QStringLiteral("FC_BitBtn3"));
+    start_->setObjectName(QStringLiteral("startButton"));
     cancel_ = new QPushButton(QStringLiteral("&Cancel"), tab);
-    cancel_->setObjectName(QStringLiteral("FC_BitBtn4"));
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
     cancel_->hide();
     for (QPushButton* b : {start_, cancel_}) {
         b->setMinimumHeight(32);
@@ -235,12 +238,12 @@ QWidget* ConverterPage::buildOptionsTab() {
     auto* layout = new QGridLayout(tab);
     deleteSource_ =
         new QCheckBox(QStringLiteral("Delete source file after successful conversion"), tab);
-    deleteSource_->setObjectName(QStringLiteral("FC_CheckBox3"));
+    deleteSource_->setObjectName(QStringLiteral("deleteSourceCheck"));
     layout->addWidget(deleteSource_, 0, 0, 1, 3);
     normalize_ = new QCheckBox(QStringLiteral("Normalize to"), tab);
-    normalize_->setObjectName(QStringLiteral("FC_CheckBox1"));
+    normalize_->setObjectName(QStringLiteral("normalizeCheck"));
     percent_ = new QSpinBox(tab);
-    percent_->setObjectName(QStringLiteral("FC_Edit1"));
+    percent_->setObjectName(QStringLiteral("normalizePercent"));
     percent_->setRange(1, 100);
     percent_->setValue(100);
     layout->addWidget(normalize_, 1, 0);
@@ -274,31 +277,13 @@ QWidget* ConverterPage::buildOptionsTab() {
     return tab;
 }
 
-void ConverterPage::applyListLook() {
-    const TSettings& s = ctx_.settings;
-    if (const auto spec = ReadListFont(s.Read(codes::ListFont))) {
-        QFont font(spec->family);
-        font.setPixelSize(spec->pixelHeight);
-        font.setBold(spec->bold);
-        font.setItalic(spec->italic);
-        list_->setFont(font);
-    }
-    // Stored colours, unless they are the theme's (so dark themes keep working).
-    QPalette palette = list_->palette();
-    if (const auto text = ListColourRgb(s.Read(codes::ListFontColour)))
-        palette.setColor(QPalette::Text, QColor::fromRgb(*text));
-    if (const auto base = ListColourRgb(s.Read(codes::ListBackground)))
-        palette.setColor(QPalette::Base, QColor::fromRgb(*base));
-    list_->setPalette(palette);
-    if (s.Read(codes::GridLines))
-        list_->setStyleSheet(
-            QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); "
-                           "border-right: 1px solid palette(midlight); }"));
+void ConverterPage::ShowListLook(const ListLook& look) {
+    ApplyListLook(*list_, look, QWidget::font(), QWidget::palette());
 }
 
 void ConverterPage::restoreState() {
     const TSettings& s = ctx_.settings;
-    applyListLook();
+    ShowListLook(ReadListLook(s));
     {
         const QSignalBlocker block(driver_);
         driver_->addItems(EncoderNames(ctx_.encoders));
@@ -427,8 +412,8 @@ void ConverterPage::fillList() {
     const QSignalBlocker block(list_);
     list_->clear();
     for (const ConverterEntry& e : model_.Entries()) {
-        auto* item = new QTreeWidgetItem({e.song.displayName, e.status});
-        item->setToolTip(0, e.song.sourcePath);
+        auto* item = new QTreeWidgetItem({e.displayName, e.status});
+        item->setToolTip(0, e.sourcePath);
         item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
         list_->addTopLevelItem(item);
     }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "app/list_font.h"
 #include "convert/conversion_run.h"
 #include "convert/converter_model.h"
 #include "encode/format_selection.h"
@@ -59,6 +60,9 @@ class ConverterPage : public QWidget {
 public:
     explicit ConverterPage(ConverterPageContext context, QWidget* parent = nullptr);
     ~ConverterPage() override;
+    // Font, colours and grid lines of the list, shown at once (the settings dialog's
+    // choices before they are stored).
+    void ShowListLook(const ListLook& look);
 
     // The page's menus ("&File", "&Action", "&Help") into the bar; the window shows them
     // only while the page is current.
@@ -106,7 +110,6 @@ private:
     QWidget* buildTagTab();
     QWidget* buildOptionsTab();
     void restoreState();
-    void applyListLook(); // font, colours and grid lines of the list (c13-c16)
     void fillList();
     void listChanged();
     void addFiles();

@@ -15,11 +15,11 @@
 #include <QTreeWidget>
 
 #include "app/settings.h"
+#include "app/ui/folder_browser.h"
 #include "convert/ui/converter_file_list.h"
 #include "convert/ui/converter_page.h"
-#include "convert/ui/folder_browser.h"
+#include "encode/completion_sound.h"
 #include "platform/folders.h"
-#include "rip/copy_job_core.h"
 
 namespace vx {
 
@@ -59,7 +59,7 @@ private:
 ConverterPage::ConverterPage(ConverterPageContext context, QWidget* parent)
     : QWidget(parent), ctx_(std::move(context)), format_(ctx_.encoders),
       bridge_(std::make_unique<RunBridge>(this)), run_(std::make_unique<ConversionRun>()) {
-    setObjectName(QStringLiteral("TabSheet2"));
+    setObjectName(QStringLiteral("converterPage"));
     setAcceptDrops(true);
     buildControls();
     restoreState();

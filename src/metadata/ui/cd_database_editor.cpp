@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings.h"
-#include "app/window_placement.h"
+#include "app/ui/window_state.h"
 #include "metadata/xmcd.h"
 
 namespace vx {
@@ -325,22 +325,12 @@ void TBrowser::reject() {
 }
 
 void TBrowser::restoreWindowState() {
-    const WindowPlacement p = ReadWindowPlacement(settings_, codes::BrowserWindowState,
-                                                  codes::BrowserBounds, minimumSize());
-    if (p.state == 1)
-        setWindowState(Qt::WindowMaximized);
-    else if (p.state == 2)
-        setWindowState(Qt::WindowMinimized);
-    else if (p.bounds)
-        setGeometry(*p.bounds);
+    RestoreWindowState(*this, settings_, codes::BrowserWindowState, codes::BrowserBounds,
+                       minimumSize());
 }
 
 void TBrowser::saveWindowState() {
-    WriteWindowPlacement(settings_, codes::BrowserWindowState, codes::BrowserBounds,
-                         isMinimized()   ? 2
-                         : isMaximized() ? 1
-                                         : 0,
-                         geometry());
+    SaveWindowState(*this, settings_, codes::BrowserWindowState, codes::BrowserBounds);
 }
 
 } // namespace vx

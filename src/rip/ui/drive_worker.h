@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "cd/disc_poll.h"
-#include "cd/ripper_drive_control.h"
+#include "rip/disc_poll.h"
+#include "rip/ripper_drive_control.h"
 
 namespace vx {
 

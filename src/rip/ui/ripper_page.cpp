@@ -34,6 +34,7 @@
 
 #include "app/list_font.h"
 #include "app/settings.h"
+#include "app/ui/list_look_view.h"
 #include "cd/cdr.h"
 #include "encode/dsp_option_rules.h"
 #include "encode/format_selection.h"
@@ -44,8 +45,9 @@
 #include "naming/companion_lists.h"
 #include "naming/file_naming.h"
 #include "naming/output_paths.h"
-#include "rip/copy_thread.h"
-#include "rip/copy_thread2.h"
+#include "platform/audio_out.h"
+#include "playback/ui/player_toolbar.h"
+#include "rip/copy_job.h"
 #include "rip/msf_field.h"
 #include "rip/rip_options.h"
 #include "rip/rip_setup.h"
@@ -100,7 +102,7 @@ protected:
 
 RipperPage::RipperPage(RipperPageContext context, QWidget* parent)
     : QWidget(parent), ctx_(std::move(context)) {
-    setObjectName(QStringLiteral("TabSheet1"));
+    setObjectName(QStringLiteral("ripperPage"));
     format_ = std::make_unique<RipperFormatSelection>(ctx_.encoders, ctx_.systemCodecs);
     buildControls();
     restoreState();
@@ -111,7 +113,7 @@ RipperPage::RipperPage(RipperPageContext context, QWidget* parent)
     connect(worker_, &DriveWorker::status, this, &RipperPage::setStatus);
     connect(worker_, &DriveWorker::discCleared, this, &RipperPage::clearDisc);
     connect(worker_, &DriveWorker::discLoaded, this, &RipperPage::showDisc);
-    connect(worker_, &DriveWorker::stopPlaybackWanted, this, &RipperPage::stopPlaybackWanted);
+    connect(worker_, &DriveWorker::stopPlaybackWanted, this, &RipperPage::stopPlayback);
     connect(worker_, &DriveWorker::pollDone, this, [this] { pollBusy_ = false; });
     connect(worker_, &DriveWorker::busyChanged, this, [this](bool busy) { driveBusy_ = busy; });
     connect(worker_, &DriveWorker::speedsChanged, this,
@@ -127,7 +129,7 @@ RipperPage::RipperPage(RipperPageContext context, QWidget* parent)
     for (CDR* drive : ctx_.drives)
         device_->addItem(drive->Name());
     if (ctx_.drives.empty()) {
-        // No reader: the drive controls are off (the player's too, by the main window).
+        // No reader: the drive controls are off, and the player's.
         device_->setEnabled(false);
         speed_->setEnabled(false);
     } else {
@@ -136,22 +138,64 @@ RipperPage::RipperPage(RipperPageContext context, QWidget* parent)
         if (!last.isEmpty() && device_->findText(last) >= 0)
             selected = device_->findText(last);
         device_->setCurrentIndex(selected);
-        QMetaObject::invokeMethod(worker_, "SelectDrive", Qt::QueuedConnection,
-                                  Q_ARG(int, selected));
+        onDriveThread([=](DriveWorker& w) { w.SelectDrive(selected); });
     }
     connect(device_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        emit stopPlaybackWanted();
-        QMetaObject::invokeMethod(worker_, "SelectDrive", Qt::QueuedConnection, Q_ARG(int, index));
+        stopPlayback();
+        onDriveThread([=](DriveWorker& w) { w.SelectDrive(index); });
     });
-    connect(speed_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        QMetaObject::invokeMethod(worker_, "SelectSpeed", Qt::QueuedConnection, Q_ARG(int, index));
-    });
+    connect(speed_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { onDriveThread([=](DriveWorker& w) { w.SelectSpeed(index); }); });
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(kPollMs);
     connect(pollTimer_, &QTimer::timeout, this, &RipperPage::pollTick);
+    buildPlayer();
+}
+
+void RipperPage::buildPlayer() {
+    SoundCardPlayer::OutputOpener open = ctx_.openOutput;
+    if (!open)
+        open = [](std::string* error) {
+            return AudioOut::Open(AudioOut::Backend::Auto, {}, error);
+        };
+    player_ = new PlayerToolbar(ctx_.drives, std::move(open), playerSlot_);
+    playerSlot_->layout()->addWidget(player_);
+    player_->focusedRow = [this] { return FocusedRow(); };
+    player_->eject = [this] { Eject(); };
+    player_->closeTray = [this] { CloseTray(); };
+    connect(player_, &PlayerToolbar::statusChanged, this, &RipperPage::setStatus);
+    // While it plays, the poll leaves the drive alone.
+    connect(player_, &PlayerToolbar::playingChanged, this,
+            [this](bool playing) { driveInUse_ = playing; });
+    connect(this, &RipperPage::discChanged, this, &RipperPage::showDiscInPlayer);
+    if (ctx_.drives.empty())
+        player_->setEnabled(false);
+}
+
+void RipperPage::showDiscInPlayer() {
+    std::vector<PlayerTrack> rows;
+    for (const TrackRow& row : list_.rows) { // in the order shown
+        const uint32_t number = list_.firstTrack + row.trackIndex;
+        if (number > CDDA_MAX_TRACKS)
+            continue;
+        const CDDA_TOC_ENTRY& e = toc_.entries[number];
+        rows.push_back({int(number), e.startLba, e.lengthSectors, row.image == kTrackImageData});
+    }
+    CDR* drive = CurrentDrive();
+    player_->SetDisc(CurrentDriveIndex(), drive,
+                     drive && ctx_.settings.Read(drive->Name(), codes::SwapByteOrder),
+                     std::move(rows));
+}
+
+void RipperPage::stopPlayback() {
+    if (player_)
+        player_->StopPlayback();
 }
 
 RipperPage::~RipperPage() {
+    // The player reads from the drives and the job uses them: both end first.
+    delete player_;
+    player_ = nullptr;
     StopJob();
     driveThread_.quit();
     driveThread_.wait();
@@ -191,8 +235,7 @@ void RipperPage::buildControls() {
     connect(extract_, &QPushButton::clicked, this, &RipperPage::Copy);
     const auto refreshAuto = [this] {
         if (!JobRunning())
-            QMetaObject::invokeMethod(worker_, "Refresh", Qt::QueuedConnection,
-                                      Q_ARG(int, int(TocReadMode::Auto)));
+            onDriveThread([=](DriveWorker& w) { w.Refresh(int(TocReadMode::Auto)); });
     };
     connect(refresh, &QPushButton::clicked, this, refreshAuto);
     connect(eject, &QPushButton::clicked, this, &RipperPage::Eject);
@@ -211,7 +254,7 @@ void RipperPage::buildControls() {
     album_ = new QLineEdit(left);
     album_->setObjectName(QStringLiteral("RIP_Album"));
     genre_ = new QComboBox(left);
-    genre_->setObjectName(QStringLiteral("RIP_Category2"));
+    genre_->setObjectName(QStringLiteral("genreBox"));
     genre_->setEditable(true);
     genre_->addItems(GenreNamesSorted());
     genre_->setCurrentText(QString());
@@ -234,19 +277,19 @@ void RipperPage::buildControls() {
 
     auto* freedbRow = new QHBoxLayout;
     matches_ = new QComboBox(left);
-    matches_->setObjectName(QStringLiteral("RIP_ComboBox1"));
+    matches_->setObjectName(QStringLiteral("matchList"));
     matches_->setAccessibleName(QStringLiteral("freedb matches"));
     matches_->addItem(QString::fromLatin1(kNoFreedbData));
     matches_->setEnabled(false);
     retrieve_ = new QPushButton(QStringLiteral("Retrieve"), left);
-    retrieve_->setObjectName(QStringLiteral("RIP_SpeedButton1"));
+    retrieve_->setObjectName(QStringLiteral("retrieveButton"));
     retrieve_->setToolTip(QStringLiteral("Look the disc up in the freedb"));
     freedbRow->addWidget(new QLabel(QStringLiteral("freedb:"), left));
     freedbRow->addWidget(matches_, 1);
     freedbRow->addWidget(retrieve_);
     leftLayout->addLayout(freedbRow);
     animation_ = new QTimer(this);
-    animation_->setObjectName(QStringLiteral("RIP_Timer2"));
+    animation_->setObjectName(QStringLiteral("retrieveAnimation"));
     animation_->setInterval(200);
     connect(animation_, &QTimer::timeout, this, [this] {
         matches_->setItemText(0, FreedbProgressText(animationTick_++));
@@ -329,13 +372,13 @@ void RipperPage::buildControls() {
     trackMemoBox_ = trackBox;
     auto* tl = new QVBoxLayout(trackBox);
     trackMemo_ = new QPlainTextEdit(trackBox);
-    trackMemo_->setObjectName(QStringLiteral("RIP_Memo1"));
+    trackMemo_->setObjectName(QStringLiteral("trackMemo"));
     trackMemo_->setMaximumHeight(70);
     tl->addWidget(trackMemo_);
     auto* discBox = new QGroupBox(QStringLiteral("Extended disc information"), left);
     auto* dl = new QVBoxLayout(discBox);
     discMemo_ = new QPlainTextEdit(discBox);
-    discMemo_->setObjectName(QStringLiteral("RIP_Memo2"));
+    discMemo_->setObjectName(QStringLiteral("discMemo"));
     discMemo_->setMaximumHeight(70);
     dl->addWidget(discMemo_);
     memos->addWidget(trackBox);
@@ -343,7 +386,7 @@ void RipperPage::buildControls() {
     leftLayout->addLayout(memos);
 
     auto* options = new QTabWidget(this);
-    options->setObjectName(QStringLiteral("Panel1"));
+    options->setObjectName(QStringLiteral("optionsPanel"));
     // Each tab scrolls, so the window may be smaller than the tallest tab.
     const auto scrolled = [](QWidget* tab) {
         auto* area = new QScrollArea;
@@ -362,7 +405,7 @@ void RipperPage::buildControls() {
     root->addLayout(middle, 1);
 
     playerSlot_ = new QWidget(this);
-    playerSlot_->setObjectName(QStringLiteral("RIP_Panel7"));
+    playerSlot_->setObjectName(QStringLiteral("playerPanel"));
     auto* playerLayout = new QHBoxLayout(playerSlot_);
     playerLayout->setContentsMargins(0, 0, 0, 0);
     root->addWidget(playerSlot_);
@@ -379,40 +422,20 @@ void RipperPage::buildControls() {
 }
 
 void RipperPage::applyListLook() {
-    ApplyListLook(ReadListLook(ctx_.settings));
+    ShowListLook(ReadListLook(ctx_.settings));
 }
 
-void RipperPage::ApplyListLook(const ListLook& look) {
+void RipperPage::ShowListLook(const ListLook& look) {
     const bool checksChanged = look.checkBoxes != look_.checkBoxes;
     if (checksChanged)
         readListEdits(); // the rows' choices, read the old way, before the list is rebuilt
     look_ = look;
     const std::initializer_list<QWidget*> fields = {artist_, album_,     genre_,
                                                     year_,   trackMemo_, discMemo_};
-    QFont font = QWidget::font(); // the theme's, when none is stored
-    if (look.font) {
-        font = QFont(look.font->family);
-        font.setPixelSize(look.font->pixelHeight);
-        font.setBold(look.font->bold);
-        font.setItalic(look.font->italic);
-    }
-    tracks_->setFont(font);
+    ApplyListLook(*tracks_, look, QWidget::font(), QWidget::palette());
+    const QFont font = ListLookFont(look, QWidget::font());
     for (QWidget* w : fields)
         w->setFont(font);
-    // Stored colours, unless they are the theme's (so dark themes keep working).
-    QPalette palette = QWidget::palette();
-    if (const auto text = ListColourRgb(look.textColour))
-        palette.setColor(QPalette::Text, QColor::fromRgb(*text));
-    if (const auto base = ListColourRgb(look.background)) {
-        palette.setColor(QPalette::Base, QColor::fromRgb(*base));
-        palette.setColor(QPalette::AlternateBase, QColor::fromRgb(*base).darker(105));
-    }
-    tracks_->setPalette(palette);
-    tracks_->setStyleSheet(look.gridLines
-                               ? QStringLiteral("QTreeView::item { border-bottom: 1px solid "
-                                                "palette(midlight); border-right: 1px solid "
-                                                "palette(midlight); }")
-                               : QString());
     if (checksChanged)
         fillList();
 }
@@ -516,7 +539,7 @@ void RipperPage::pollTick() {
     if (pollBusy_ || driveBusy_ || JobRunning() || driveInUse_)
         return;
     pollBusy_ = true;
-    QMetaObject::invokeMethod(worker_, "Poll", Qt::QueuedConnection);
+    onDriveThread([](DriveWorker& w) { w.Poll(); });
 }
 
 void RipperPage::setStatus(int panel, const QString& text) {
@@ -661,7 +684,7 @@ void RipperPage::Copy() {
     if (JobRunning() || !drive || list_.rows.empty() || !extract_->isEnabled())
         return;
     readListEdits();
-    emit stopPlaybackWanted();
+    stopPlayback();
     SaveDiscData();
     const RipOptions options = optionsFromControls();
     RipSetup setup = BuildRipJob(list_, toc_, options, ctx_.settings, drive->Name());
@@ -674,17 +697,11 @@ void RipperPage::Copy() {
         return;
     }
     const QString extension = options.fileFormatName;
-    const bool single = setup.job->save.singleFile;
     const bool trackAtOnce = options.copyMode == CopyMode::TrackAtOnce;
     auto job = std::make_shared<std::unique_ptr<RipJob>>(std::move(setup.job));
-    const auto makeJob = [this, drive, job, extension, single](CopyJobObserver& observer) {
-        CopyJobEnvironment env{*drive, ctx_.encoders, observer, ctx_.settings, ctx_.sound};
-        std::unique_ptr<CopyJobCore> j;
-        if (single)
-            j = std::make_unique<TCopyThread2>(std::move(*job), env, extension);
-        else
-            j = std::make_unique<TCopyThread>(std::move(*job), env, extension);
-        return j;
+    const auto makeJob = [this, drive, job, extension](CopyJobObserver& observer) {
+        return MakeCopyJob(std::move(*job),
+                           {*drive, ctx_.encoders, observer, ctx_.settings, ctx_.sound}, extension);
     };
     dialog_ = new CopyProgressDialog(trackAtOnce ? CopyProgressDialog::Kind::TrackAtOnce
                                                  : CopyProgressDialog::Kind::OnTheFly,
@@ -712,7 +729,7 @@ void RipperPage::setControlsEnabled(bool enabled) {
 
 void RipperPage::refresh(int mode) {
     if (!JobRunning())
-        QMetaObject::invokeMethod(worker_, "Refresh", Qt::QueuedConnection, Q_ARG(int, mode));
+        onDriveThread([=](DriveWorker& w) { w.Refresh(mode); });
 }
 
 void RipperPage::AddMenus(QMenuBar* bar) {
@@ -729,7 +746,7 @@ void RipperPage::AddMenus(QMenuBar* bar) {
                    [this] { refresh(int(TocReadMode::SubCodeAnalyze)); });
     disc->addAction(QStringLiteral("Read CD-&Text information"), this, [this] {
         if (!JobRunning())
-            QMetaObject::invokeMethod(worker_, "ReadCdText", Qt::QueuedConnection);
+            onDriveThread([](DriveWorker& w) { w.ReadCdText(); });
     });
     disc->addAction(QStringLiteral("&Save disc data"), this, [this] {
         dirty_ = true; // asked for: saved as it stands
@@ -753,12 +770,12 @@ void RipperPage::AddMenus(QMenuBar* bar) {
 
 void RipperPage::Eject() {
     if (!JobRunning())
-        QMetaObject::invokeMethod(worker_, "Eject", Qt::QueuedConnection);
+        onDriveThread([](DriveWorker& w) { w.Eject(); });
 }
 
 void RipperPage::CloseTray() {
     if (!JobRunning())
-        QMetaObject::invokeMethod(worker_, "CloseTray", Qt::QueuedConnection);
+        onDriveThread([](DriveWorker& w) { w.CloseTray(); });
 }
 
 void RipperPage::StopJob() {

@@ -1,8 +1,8 @@
 #pragma once
 // The "Audio CD Ripper" page: drive and speed, the disc fields and track list, the output
 // and option controls, and the copy command with its progress dialog. The drive is driven
-// from a thread of its own (DriveWorker); the CD player's controls come from the main
-// window, which puts them into PlayerSlot().
+// from a thread of its own (DriveWorker); the CD player's controls (PlayerToolbar) sit
+// under the track list and play the disc shown.
 
 #include <QThread>
 #include <QWidget>
@@ -16,6 +16,7 @@
 #include "metadata/freedb_lookup.h"
 #include "metadata/freedb_worker.h"
 #include "metadata/track_list_edits.h"
+#include "playback/sound_card_player.h"
 #include "rip/ui/drive_worker.h"
 
 class QCheckBox;
@@ -40,6 +41,7 @@ class CDR;
 class CompletionSound;
 class CopyProgressDialog;
 class EncoderHost;
+class PlayerToolbar;
 class RipperFormatSelection;
 class SystemCodecs;
 class TSettings;
@@ -51,6 +53,8 @@ struct RipperPageContext {
     SystemCodecs* systemCodecs = nullptr;
     std::vector<CDR*> drives;
     CompletionSound* sound = nullptr;
+    // Where the CD player plays; none: the sound card the system chooses.
+    SoundCardPlayer::OutputOpener openOutput;
 };
 
 class RipperPage : public QWidget {
@@ -82,12 +86,6 @@ public:
     void ShowTrackProperties();
     // The page's menus ("&Edit", "&Disc", "free&db") into the window's menu bar.
     void AddMenus(QMenuBar* bar);
-    // Submission without an e-mail address: the window asks for it (the settings dialog on
-    // its freedb page, with this prompt); without the hook a plain input box asks.
-    std::function<void(const QString& prompt)> askForEmail;
-    // The CD player plays a range of the disc for the properties dialog.
-    std::function<void(int track, uint32_t start, uint32_t length)> playRange;
-    std::function<void()> stopRange;
     // The table of contents as read: the disc ids of the databases come from it.
     const CDDA_TOC& DiscToc() const { return discToc_; }
     // Starts the disc poll (first activation).
@@ -98,10 +96,8 @@ public:
     bool JobRunning() const { return dialog_ != nullptr; }
     // Asks a running job to stop and waits for it (closing the window).
     void StopJob();
-    // Held by the CD player while it plays: the poll leaves the drive alone.
-    void SetDriveInUse(bool inUse) { driveInUse_ = inUse; }
-
-    QWidget* PlayerSlot() const { return playerSlot_; }
+    // The CD player's controls under the list.
+    PlayerToolbar* Player() const { return player_; }
     const TrackListModel& TrackList() const { return list_; }
     const CDDA_TOC& Toc() const { return toc_; }
     int CurrentDriveIndex() const;
@@ -118,7 +114,7 @@ public:
     void ShowStatus(int panel, const QString& text) { setStatus(panel, text); }
     // Font, colours, grid lines and check boxes of the list, shown at once (the settings
     // dialog's choices before they are stored).
-    void ApplyListLook(const ListLook& look);
+    void ShowListLook(const ListLook& look);
     const ListLook& CurrentListLook() const { return look_; }
     // The settings changed (naming among them): the name preview follows.
     void SettingsChanged() { readListEdits(); }
@@ -127,14 +123,25 @@ public:
     void CloseTray();
 
 signals:
-    void stopPlaybackWanted();
     void discChanged(); // a disc was loaded or cleared, or the list reordered
+    // Submission without an e-mail address: the window asks for it (the settings dialog on
+    // its freedb page, with this prompt) before the signal returns; with nothing connected
+    // a plain input box asks.
+    void emailAddressWanted(const QString& prompt);
     void statusChanged(int panel, const QString& text);
     void jobFinished();
 
 private:
     class FreedbBridge;
+    // Runs call on the drive's thread, after what is queued there.
+    template <typename Call> void onDriveThread(Call call) {
+        QMetaObject::invokeMethod(
+            worker_, [worker = worker_, call] { call(*worker); }, Qt::QueuedConnection);
+    }
     void buildControls();
+    void buildPlayer();
+    void showDiscInPlayer();
+    void stopPlayback();
     QWidget* buildOutputTab();
     QWidget* buildAdvancedTab();
     void restoreState();
@@ -242,6 +249,7 @@ private:
     std::vector<std::shared_ptr<const FreedbMatch>> matchList_;
     uint32_t revision_ = 0;
     QWidget* playerSlot_;
+    PlayerToolbar* player_ = nullptr;
     std::array<QLabel*, 4> statusPanels_{};
 };
 

@@ -2,6 +2,8 @@
 
 #include "rip/ui/ripper_page.h"
 
+#include <QMetaMethod>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -131,9 +133,9 @@ void RipperPage::SubmitDisc() {
         case SubmitProblem::None:
             break;
         case SubmitProblem::NoEmail: {
-            if (askForEmail) {
+            if (isSignalConnected(QMetaMethod::fromSignal(&RipperPage::emailAddressWanted))) {
                 // The settings dialog on its freedb page; no address after it: no submission.
-                askForEmail(QString::fromLatin1(kSubmitNeedsEmail));
+                emit emailAddressWanted(QString::fromLatin1(kSubmitNeedsEmail));
                 email = ctx_.settings.Read(codes::Email).trimmed();
                 if (email.isEmpty())
                     return;

@@ -23,6 +23,7 @@
 #include "app/settings.h"
 #include "metadata/track_list_edits.h"
 #include "naming/output_paths.h"
+#include "playback/ui/player_toolbar.h"
 #include "rip/rip_setup.h"
 #include "rip/track_properties.h"
 #include "rip/ui/name_preview_dialog.h"
@@ -220,13 +221,9 @@ void RipperPage::ShowTrackProperties() {
                                 PropertiesOfRow(list_, size_t(row)), window());
     const int track = int(list_.firstTrack + list_.rows[size_t(row)].trackIndex);
     dialog.play = [this, track](uint32_t start, uint32_t length) {
-        if (playRange)
-            playRange(track, start, length);
+        player_->PlayRange(track, start, length);
     };
-    dialog.stop = [this] {
-        if (stopRange)
-            stopRange();
-    };
+    dialog.stop = [this] { player_->StopPlayback(); };
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (ApplyTrackProperties(list_, toc_, size_t(row), dialog.Properties())) {

@@ -114,7 +114,7 @@ QWidget* RipperPage::buildOutputTab() {
     ol->addWidget(new QLabel(QStringLiteral("File name:"), outBox), 2, 0, 1, 2);
     ol->addWidget(fileTemplate_, 3, 0);
     previewButton_ = new QPushButton(QStringLiteral("Preview..."), outBox);
-    previewButton_->setObjectName(QStringLiteral("SpeedButton1"));
+    previewButton_->setObjectName(QStringLiteral("previewButton"));
     previewButton_->setToolTip(QStringLiteral("Output filename preview"));
     ol->addWidget(previewButton_, 3, 1);
     connect(previewButton_, &QPushButton::clicked, this, &RipperPage::ShowNamePreview);
@@ -222,7 +222,7 @@ QWidget* RipperPage::buildAdvancedTab() {
 
     auto* rangeBox = new QGroupBox(tab);
     auto* rl = new QGridLayout(rangeBox);
-    setRange_ = checkBox(QStringLiteral("Set track start and length"), rangeBox, "CheckBox4");
+    setRange_ = checkBox(QStringLiteral("Set track start and length"), rangeBox, "setTrackRangeCheck");
     rangeStart_ = new QLineEdit(rangeBox);
     rangeStart_->setObjectName(QStringLiteral("Start"));
     rangeStart_->setMaxLength(8);
@@ -239,13 +239,13 @@ QWidget* RipperPage::buildAdvancedTab() {
     auto* commandBox = new QGroupBox(tab);
     auto* cl = new QVBoxLayout(commandBox);
     runCommand_ =
-        checkBox(QStringLiteral("Run external command for each track:"), commandBox, "CheckBox1");
+        checkBox(QStringLiteral("Run external command for each track:"), commandBox, "runCommandCheck");
     commands_ = new QComboBox(commandBox);
     commands_->setObjectName(QStringLiteral("Commands"));
     commands_->setEditable(true);
     commands_->addItems(ReadCompanionList(kCommandHistory));
-    waitCommand_ = checkBox(QStringLiteral("Wait command to complete"), commandBox, "CheckBox2");
-    deleteOutput_ = checkBox(QStringLiteral("Delete output file"), commandBox, "CheckBox3");
+    waitCommand_ = checkBox(QStringLiteral("Wait command to complete"), commandBox, "waitCommandCheck");
+    deleteOutput_ = checkBox(QStringLiteral("Delete output file"), commandBox, "deleteOutputCheck");
     cl->addWidget(runCommand_);
     cl->addWidget(commands_);
     cl->addWidget(waitCommand_);

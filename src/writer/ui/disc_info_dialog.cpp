@@ -16,9 +16,9 @@ namespace vx {
 TCDInfoForm::TCDInfoForm(CDevice& recorder, const QString& recorderText, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("CD Information - ") + recorderText);
-    properties_ = MakeInfoList(this, QStringLiteral("ListView1"),
+    properties_ = MakeInfoList(this, QStringLiteral("propertyList"),
                                {{QStringLiteral("Property"), 220}, {QStringLiteral("Value"), 110}});
-    tracks_ = MakeInfoList(this, QStringLiteral("ListView2"),
+    tracks_ = MakeInfoList(this, QStringLiteral("trackList"),
                            {{QStringLiteral("Session"), 60},
                             {QStringLiteral("Track"), 50},
                             {QStringLiteral("Mode"), 50},
@@ -30,10 +30,10 @@ TCDInfoForm::TCDInfoForm(CDevice& recorder, const QString& recorderText, QWidget
     reading_ = new QLabel(QStringLiteral("Reading the disc information..."), this);
     reading_->setObjectName(QStringLiteral("Reading"));
     erase_ = new QPushButton(QStringLiteral("&Erase..."), this);
-    erase_->setObjectName(QStringLiteral("BitBtn2"));
+    erase_->setObjectName(QStringLiteral("eraseButton"));
     erase_->setEnabled(false);
     close_ = new QPushButton(QStringLiteral("&Close"), this);
-    close_->setObjectName(QStringLiteral("BitBtn1"));
+    close_->setObjectName(QStringLiteral("closeButton"));
     close_->setEnabled(false);
     close_->setDefault(true);
     connect(erase_, &QPushButton::clicked, this, [this] { done(kEraseWanted); });

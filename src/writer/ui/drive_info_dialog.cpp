@@ -16,7 +16,7 @@ TDriveInfoForm::TDriveInfoForm(CDevice& recorder, const QString& recorderText, Q
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Drive Information - ") + recorderText);
     QTreeWidget* list =
-        MakeInfoList(this, QStringLiteral("ListView1"),
+        MakeInfoList(this, QStringLiteral("propertyList"),
                      {{QStringLiteral("Property"), 250}, {QStringLiteral("Value"), 110}});
     FillInfoList(list, DriveInformationRows(CapabilitiesPageOf(recorder),
                                             QString::fromLatin1(recorder.GetTypeName())));

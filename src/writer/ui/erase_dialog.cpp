@@ -44,18 +44,18 @@ TEraseDisc::TEraseDisc(CDevice& recorder, const QString& recorderText, QWidget* 
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     quick_ = new QRadioButton(QStringLiteral("&Quick Erase"), options);
-    quick_->setObjectName(QStringLiteral("RadioButton1"));
+    quick_->setObjectName(QStringLiteral("quickErase"));
     quick_->setChecked(true);
     full_ = new QRadioButton(QStringLiteral("&Full Erase"), options);
-    full_->setObjectName(QStringLiteral("RadioButton2"));
+    full_->setObjectName(QStringLiteral("fullErase"));
     auto* optionRows = new QVBoxLayout(options);
     optionRows->addWidget(quick_);
     optionRows->addWidget(full_);
 
     start_ = new QPushButton(QStringLiteral("&Start"), this);
-    start_->setObjectName(QStringLiteral("Button1"));
+    start_->setObjectName(QStringLiteral("startButton"));
     close_ = new QPushButton(QStringLiteral("&Close"), this);
-    close_->setObjectName(QStringLiteral("Button2"));
+    close_->setObjectName(QStringLiteral("closeButton"));
     close_->setDefault(true);
     connect(start_, &QPushButton::clicked, this, &TEraseDisc::StartErase);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);

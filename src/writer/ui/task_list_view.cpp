@@ -7,7 +7,7 @@
 #include <QMimeData>
 #include <QPainter>
 
-#include "convert/ui/converter_file_list.h"
+#include "app/ui/dropped_paths.h"
 
 namespace vx {
 namespace {

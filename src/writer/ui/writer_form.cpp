@@ -56,17 +56,17 @@ TWriterForm::TWriterForm(QWidget* owner, bool testMode, int speedKBps)
     layout->setSpacing(4);
 
     phase_ = new QLabel(QStringLiteral("Initializing"), this);
-    phase_->setObjectName(QStringLiteral("Label4"));
+    phase_->setObjectName(QStringLiteral("phaseLabel"));
     phase_->setTextFormat(Qt::PlainText);
     layout->addWidget(phase_);
     trackBar_ = gauge(this);
-    trackBar_->setObjectName(QStringLiteral("CGauge1"));
+    trackBar_->setObjectName(QStringLiteral("trackProgress"));
     layout->addWidget(trackBar_);
     totalLabel_ = new QLabel(QStringLiteral("Total Progress"), this);
-    totalLabel_->setObjectName(QStringLiteral("Label2"));
+    totalLabel_->setObjectName(QStringLiteral("totalLabel"));
     layout->addWidget(totalLabel_);
     totalBar_ = gauge(this);
-    totalBar_->setObjectName(QStringLiteral("CGauge2"));
+    totalBar_->setObjectName(QStringLiteral("totalProgress"));
     layout->addWidget(totalBar_);
 
     verifyList_ = new QListWidget(this);
@@ -79,11 +79,11 @@ TWriterForm::TWriterForm(QWidget* owner, bool testMode, int speedKBps)
     // The button centred; the mark centred in the room right of it.
     auto* row = new QGridLayout;
     button_ = new QPushButton(QStringLiteral("&Cancel"), this);
-    button_->setObjectName(QStringLiteral("BitBtn1"));
+    button_->setObjectName(QStringLiteral("cancelCloseButton"));
     button_->setDefault(true);
     button_->setMinimumWidth(90);
     testMark_ = new QLabel(QStringLiteral("TEST MODE"), this);
-    testMark_->setObjectName(QStringLiteral("Label1"));
+    testMark_->setObjectName(QStringLiteral("testModeMark"));
     testMark_->setStyleSheet(QStringLiteral("QLabel { color: #e00000; font-weight: bold; }"));
     testMark_->setAlignment(Qt::AlignCenter);
     QSizePolicy keep = testMark_->sizePolicy();
@@ -98,7 +98,7 @@ TWriterForm::TWriterForm(QWidget* owner, bool testMode, int speedKBps)
     layout->addLayout(row);
 
     status_ = new QLabel(QStringLiteral("Initializing..."), this);
-    status_->setObjectName(QStringLiteral("StatusBar1"));
+    status_->setObjectName(QStringLiteral("statusLine"));
     status_->setTextFormat(Qt::PlainText);
     status_->setFrameShape(QFrame::StyledPanel);
     status_->setFrameShadow(QFrame::Sunken);
@@ -126,24 +126,16 @@ TWriterForm::~TWriterForm() {
             job_->Cancel();
         job_->Wait();
     }
-    if (readBackThread_.joinable())
-        readBackThread_.join();
 }
 
-void TWriterForm::Start(RecordingRequest request, std::unique_ptr<RecordingDevice> device,
-                        CDevice* readBack) {
+void TWriterForm::Start(RecordingRequest request, std::unique_ptr<RecordingDevice> device) {
     if (started_ || !device)
         return;
     started_ = true;
     device_ = std::move(device);
     request.device = device_.get();
-    tasks_ = request.tasks;
-    readBack_ = testMode_ ? nullptr : readBack;
-    if (readBack_) {
-        // The disc stays in until it has been read back.
-        ejectAfterReadBack_ = request.eject;
-        request.eject = false;
-    }
+    if (testMode_)
+        request.readBack = nullptr; // a test write leaves nothing to read
     job_ = std::make_unique<RecordingJob>(std::move(request), *this);
     timer_->start();
     job_->Start();
@@ -201,53 +193,34 @@ void TWriterForm::tick() {
         timer_->stop();
 }
 
+void TWriterForm::ReadBackStarted() {
+    post([this] {
+        verifyList_->show();
+        verifyList_->addItem(QStringLiteral("Reading the disc back..."));
+        adjustSize();
+    });
+}
+
+void TWriterForm::TrackVerified(const TrackVerdict& verdict) {
+    post([this, verdict] { verifyList_->addItem(verdictLine(verdict)); });
+}
+
+void TWriterForm::ReadBackEnded(bool allVerified, const QString& why) {
+    post([this, allVerified, why] {
+        if (!why.isEmpty())
+            verifyList_->addItem(why);
+        verifyList_->addItem(allVerified
+                                 ? QStringLiteral("Every track reads back as its file.")
+                                 : QStringLiteral("The disc does not read back as its files."));
+        verifyList_->scrollToBottom();
+    });
+}
+
 void TWriterForm::jobThreadEnded(bool succeeded) {
     // JobEnded is the job thread's last call: it is gone right after.
     job_->Wait();
     succeeded_ = succeeded;
     tick(); // the final word without waiting for the next tick
-    if (succeeded && readBack_ && !job_->CancelRequested()) {
-        startReadBack(*readBack_, ejectAfterReadBack_);
-        return;
-    }
-    finish();
-}
-
-void TWriterForm::startReadBack(CDevice& recorder, bool eject) {
-    verifyList_->show();
-    verifyList_->addItem(QStringLiteral("Reading the disc back..."));
-    adjustSize();
-    readBackThread_ = std::thread([this, &recorder, eject] {
-        QString why;
-        std::unique_ptr<CDR> reader = OpenReadBackReader(recorder, &why);
-        std::vector<TrackVerdict> verdicts;
-        if (reader)
-            verdicts = VerifyRecording(*reader, tasks_, [this](const TrackVerdict& v) {
-                post([this, v] { verifyList_->addItem(verdictLine(v)); });
-            });
-        else
-            post([this, why] { verifyList_->addItem(why); });
-        reader.reset();
-        if (eject)
-            recorder.Eject();
-        post([this, verdicts] {
-            verdicts_ = verdicts;
-            readBackEnded();
-        });
-    });
-}
-
-void TWriterForm::readBackEnded() {
-    if (readBackThread_.joinable())
-        readBackThread_.join();
-    bool all = !verdicts_.empty();
-    for (const TrackVerdict& v : verdicts_)
-        all = all && v.verified;
-    verifyList_->addItem(all ? QStringLiteral("Every track reads back as its file.")
-                             : QStringLiteral("The disc does not read back as its files."));
-    verifyList_->scrollToBottom();
-    if (!all)
-        succeeded_ = false;
     finish();
 }
 

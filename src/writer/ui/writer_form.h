@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "writer/burn_verify.h"
 #include "writer/recording_job.h"
@@ -22,8 +21,6 @@ class QTimer;
 
 namespace vx {
 
-class CDevice;
-
 class TWriterForm : public QDialog, public RecordingObserver {
     Q_OBJECT
 public:
@@ -33,19 +30,17 @@ public:
 
     // speedKBps 0: the "Default" speed.
     TWriterForm(QWidget* owner, bool testMode, int speedKBps);
-    ~TWriterForm() override; // waits for the job's and the read-back's threads
+    ~TWriterForm() override; // waits for the job's thread
 
-    // Starts the job on device with this form as its observer. With readBack, a successful
-    // recording is read back and compared track by track; the disc is ejected afterwards
-    // when asked.
-    void Start(RecordingRequest request, std::unique_ptr<RecordingDevice> device,
-               CDevice* readBack = nullptr);
+    // Starts the job on device with this form as its observer; the request's readBack (not
+    // for a test write) has the job read the disc back as its last phase.
+    void Start(RecordingRequest request, std::unique_ptr<RecordingDevice> device);
 
     int recorderIndex = -1;
     // Asks whether to cancel; tests answer it themselves.
     std::function<bool()> confirmCancel;
 
-    // The job's (and the read-back's) threads are still running.
+    // The job's thread is still running (the read-back is its last phase).
     bool Running() const { return started_ && !ended_; }
     bool Ended() const { return ended_; }
     bool Succeeded() const { return succeeded_; }
@@ -58,11 +53,13 @@ public:
     QPushButton* Button() const { return button_; }
     // The read-back's lines, "Track 01: verified" and the like.
     QStringList VerifyLines() const;
-    const std::vector<TrackVerdict>& Verdicts() const { return verdicts_; }
 
     // Observer (job thread).
     void StatusLine(const QString& text, StatusStyle style) override;
     void RingAttached(TBuffer& ring) override;
+    void ReadBackStarted() override;
+    void TrackVerified(const TrackVerdict& verdict) override;
+    void ReadBackEnded(bool allVerified, const QString& why) override;
     void JobEnded(bool succeeded) override;
 
 signals:
@@ -80,8 +77,6 @@ private:
     void tick();
     void buttonClicked();
     void jobThreadEnded(bool succeeded);
-    void startReadBack(CDevice& recorder, bool eject);
-    void readBackEnded();
     void finish();
     void showStatus(const QString& text, StatusStyle style);
 
@@ -90,11 +85,6 @@ private:
     std::unique_ptr<RecordingJob> job_;
     RecordingProgressView view_;
     TBuffer* ring_ = nullptr;
-    CDevice* readBack_ = nullptr;
-    bool ejectAfterReadBack_ = false;
-    std::vector<RecordingTask*> tasks_;
-    std::thread readBackThread_;
-    std::vector<TrackVerdict> verdicts_;
     bool started_ = false;
     bool ended_ = false;
     bool succeeded_ = false;

@@ -29,9 +29,10 @@
 #include <QVBoxLayout>
 
 #include "app/settings.h"
+#include "app/ui/dropped_paths.h"
+#include "app/ui/folder_browser.h"
 #include "cd/device_table.h"
-#include "convert/converter_model.h"
-#include "convert/ui/converter_file_list.h"
+#include "decode/audio_file_types.h"
 #include "writer/device_recording.h"
 #include "writer/ui/disc_watch_worker.h"
 #include "writer/ui/task_list_view.h"
@@ -42,18 +43,11 @@ namespace {
 
 constexpr int kPanelWidths[] = {200, 85, 85, 85, 253};
 
-QStringList acceptedNameFilters() {
-    QStringList filters;
-    for (const QString& ext : ConverterExtensions(true))
-        filters << QLatin1Char('*') + ext;
-    return filters;
-}
-
 } // namespace
 
 WriterPage::WriterPage(WriterPageContext context, QWidget* parent)
     : QWidget(parent), ctx_(context) {
-    setObjectName(QStringLiteral("TabSheet3"));
+    setObjectName(QStringLiteral("writerPage"));
     setAcceptDrops(true);
     buildControls();
     watch_ = new DiscWatchWorker(ctx_.recorders);
@@ -86,7 +80,7 @@ void WriterPage::buildControls() {
     layout->setSpacing(2);
 
     splitter_ = new QSplitter(Qt::Vertical, this);
-    splitter_->setObjectName(QStringLiteral("CDW_PTSplitter2"));
+    splitter_->setObjectName(QStringLiteral("browserSplitter"));
     splitter_->setChildrenCollapsible(false);
     splitter_->addWidget(buildBrowser());
 
@@ -110,7 +104,7 @@ void WriterPage::buildControls() {
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &WriterPage::selectionChanged);
 
     popup_ = new QMenu(this);
-    popup_->setObjectName(QStringLiteral("CDW_PopupMenu1"));
+    popup_->setObjectName(QStringLiteral("listMenu"));
     const auto addMove = [this](const char* text,
                                 std::vector<int> (WriterTaskList::*move)(std::vector<int>)) {
         popup_->addAction(QString::fromLatin1(text), this, [this, move] { moveRows(move); });
@@ -128,12 +122,12 @@ void WriterPage::buildControls() {
 
     auto* bottom = new QHBoxLayout;
     tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(QStringLiteral("PageControl3"));
+    tabs_->setObjectName(QStringLiteral("optionTabs"));
     tabs_->addTab(buildCreateTab(), QStringLiteral("Create CD"));
     tabs_->addTab(buildCdTextTab(), QStringLiteral("CD-Text"));
     bottom->addWidget(tabs_, 1);
     record_ = new QPushButton(QStringLiteral("Begin Recording"), this);
-    record_->setObjectName(QStringLiteral("CDW_BitBtn1"));
+    record_->setObjectName(QStringLiteral("recordButton"));
     QFont bold = record_->font();
     bold.setBold(true);
     record_->setFont(bold);
@@ -160,91 +154,23 @@ void WriterPage::buildControls() {
 }
 
 QWidget* WriterPage::buildBrowser() {
-    auto* box = new QWidget(this);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* bar = new QHBoxLayout;
-    folder_ = new QComboBox(box);
-    folder_->setObjectName(QStringLiteral("CDW_PTShellCombo1"));
-    folder_->setEditable(true);
-    folder_->setInsertPolicy(QComboBox::NoInsert);
-    folder_->setMinimumWidth(300);
-    bar->addWidget(folder_, 1);
-    up_ = new QToolButton(box);
-    up_->setObjectName(QStringLiteral("CDW_ToolButton1"));
-    up_->setText(QStringLiteral("Up"));
-    up_->setToolTip(QStringLiteral("Up one level"));
-    up_->setArrowType(Qt::UpArrow);
-    bar->addWidget(up_);
-    viewButton_ = new QToolButton(box);
-    viewButton_->setObjectName(QStringLiteral("ToolButton2"));
-    viewButton_->setText(QStringLiteral("View"));
-    viewButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    viewButton_->setPopupMode(QToolButton::InstantPopup);
-    auto* views = new QMenu(viewButton_);
-    listAction_ = views->addAction(QStringLiteral("List"), this, [this] { setViewMode(true); });
-    detailsAction_ =
-        views->addAction(QStringLiteral("Details"), this, [this] { setViewMode(false); });
-    listAction_->setCheckable(true);
-    detailsAction_->setCheckable(true);
-    viewButton_->setMenu(views);
-    bar->addWidget(viewButton_);
-    bar->addStretch(0);
-    v->addLayout(bar);
-
-    files_ = new QFileSystemModel(this);
-    files_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-    files_->setNameFilters(acceptedNameFilters());
-    files_->setNameFilterDisables(false);
-    files_->setRootPath(QDir::rootPath());
-    fileViews_ = new QStackedWidget(box);
-    fileList_ = new QListView(fileViews_);
-    fileList_->setObjectName(QStringLiteral("CDW_PTShellList1"));
-    fileList_->setViewMode(QListView::ListMode);
-    fileList_->setFlow(QListView::TopToBottom);
-    fileList_->setWrapping(true);
-    fileList_->setResizeMode(QListView::Adjust);
-    fileList_->setModel(files_);
-    fileDetails_ = new QTreeView(fileViews_);
-    fileDetails_->setObjectName(QStringLiteral("CDW_PTShellList1Details"));
-    fileDetails_->setRootIsDecorated(false);
-    fileDetails_->setItemsExpandable(false);
-    fileDetails_->setModel(files_);
-    fileDetails_->setColumnWidth(0, 300);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(fileList_),
-                                    static_cast<QAbstractItemView*>(fileDetails_)}) {
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setDragEnabled(true);
-        view->setDragDropMode(QAbstractItemView::DragOnly);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(view, &QAbstractItemView::activated, this, &WriterPage::browserActivated);
-    }
-    fileViews_->addWidget(fileList_);
-    fileViews_->addWidget(fileDetails_);
-    v->addWidget(fileViews_, 1);
-
-    connect(up_, &QToolButton::clicked, this, [this] {
-        QDir dir(BrowserFolder());
-        if (dir.cdUp())
-            browseTo(dir.absolutePath());
-    });
-    connect(folder_, &QComboBox::activated, this,
-            [this](int) { browseTo(folder_->currentText()); });
-    connect(folder_->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { browseTo(folder_->currentText()); });
-    return box;
+    browser_ = new FolderBrowser(ConverterExtensions(true), false, this);
+    connect(browser_, &FolderBrowser::fileActivated, this,
+            [this](const QString& path) { AddPaths({path}); });
+    connect(browser_, &FolderBrowser::viewChanged, this,
+            [this](bool list) { ctx_.settings.Write(codes::WriterListView, list); });
+    return browser_;
 }
 
 QWidget* WriterPage::buildCreateTab() {
     auto* tab = new QWidget(this);
     auto* g = new QGridLayout(tab);
     recorder_ = new QComboBox(tab);
-    recorder_->setObjectName(QStringLiteral("CDW_ComboBox1"));
+    recorder_->setObjectName(QStringLiteral("recorderBox"));
     recorder_->setMinimumContentsLength(40);
     recorder_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     speed_ = new QComboBox(tab);
-    speed_->setObjectName(QStringLiteral("CDW_ComboBox2"));
+    speed_->setObjectName(QStringLiteral("speedBox"));
     speed_->setMinimumContentsLength(16);
     auto* recorderLabel = new QLabel(QStringLiteral("CD-&Recorder:"), tab);
     recorderLabel->setBuddy(recorder_);
@@ -255,7 +181,7 @@ QWidget* WriterPage::buildCreateTab() {
     g->addWidget(speedLabel, 1, 0);
     g->addWidget(speed_, 1, 1);
     testMode_ = new QCheckBox(QStringLiteral("T&est mode"), tab);
-    testMode_->setObjectName(QStringLiteral("CDW_CheckBox1"));
+    testMode_->setObjectName(QStringLiteral("testModeCheck"));
     writeCdText_ = new QCheckBox(QStringLiteral("Write CD-Te&xt"), tab);
     writeCdText_->setObjectName(QStringLiteral("WriteCDText"));
     verify_ = new QCheckBox(QStringLiteral("&Verify after recording"), tab);
@@ -332,15 +258,8 @@ void WriterPage::restoreState() {
     QString start = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     if (start.isEmpty() || !QDir(start).exists())
         start = QDir::homePath();
-    // The drop-down offers the usual places; any folder can be typed.
-    for (const QString& place :
-         {QDir::homePath(), start,
-          QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QDir::rootPath()})
-        if (!place.isEmpty() && QDir(place).exists() &&
-            folder_->findText(QDir::toNativeSeparators(place)) < 0)
-            folder_->addItem(QDir::toNativeSeparators(place));
-    browseTo(start);
-    setViewMode(ctx_.settings.Read(codes::WriterListView));
+    browser_->SetFolder(start);
+    browser_->SetListView(ctx_.settings.Read(codes::WriterListView));
 }
 
 void WriterPage::SaveState() {
@@ -383,7 +302,7 @@ QList<QMenu*> WriterPage::AddMenus(QMenuBar* bar) {
 
 void WriterPage::PageActivated() {
     active_ = true;
-    setViewMode(ctx_.settings.Read(codes::WriterListView));
+    browser_->SetListView(ctx_.settings.Read(codes::WriterListView));
     if (!visited_) {
         visited_ = true;
         if (ctx_.recorders.Count() > 0)
@@ -441,44 +360,15 @@ void WriterPage::setStatus(int panel, const QString& text) {
 }
 
 QString WriterPage::BrowserFolder() const {
-    return files_->filePath(fileList_->rootIndex());
+    return browser_->Folder();
 }
 
 void WriterPage::SetBrowserFolder(const QString& folder) {
-    browseTo(folder);
+    browser_->SetFolder(folder);
 }
 
 bool WriterPage::ListView() const {
-    return fileViews_->currentWidget() == fileList_;
-}
-
-void WriterPage::setViewMode(bool list) {
-    fileViews_->setCurrentWidget(list ? static_cast<QWidget*>(fileList_) : fileDetails_);
-    listAction_->setChecked(list);
-    detailsAction_->setChecked(!list);
-    ctx_.settings.Write(codes::WriterListView, list);
-}
-
-void WriterPage::browseTo(const QString& folder) {
-    const QFileInfo info(folder);
-    if (!info.isDir()) {
-        folder_->setEditText(BrowserFolder());
-        return;
-    }
-    const QString path = info.absoluteFilePath();
-    const QModelIndex root = files_->index(path);
-    fileList_->setRootIndex(root);
-    fileDetails_->setRootIndex(root);
-    folder_->setEditText(QDir::toNativeSeparators(path));
-    up_->setEnabled(!QDir(path).isRoot());
-}
-
-void WriterPage::browserActivated(const QModelIndex& index) {
-    const QString path = files_->filePath(index);
-    if (files_->isDir(index))
-        browseTo(path);
-    else
-        AddPaths({path});
+    return browser_->IsListView();
 }
 
 void WriterPage::dragEnterEvent(QDragEnterEvent* event) {
@@ -499,8 +389,9 @@ void WriterPage::watchTick() {
     if (probeBusy_ || ctx_.recorders.Count() == 0 || form_ || suspended_)
         return;
     probeBusy_ = true;
-    QMetaObject::invokeMethod(watch_, "Tick", Qt::QueuedConnection,
-                              Q_ARG(int, CurrentRecorderIndex()));
+    QMetaObject::invokeMethod(
+        watch_, [watch = watch_, recorder = CurrentRecorderIndex()] { watch->Tick(recorder); },
+        Qt::QueuedConnection);
 }
 
 void WriterPage::watchDone(const DiscWatchReport& r) {
@@ -611,6 +502,7 @@ void WriterPage::startRecording() {
     request.albumArtist = albumArtist_->text().left(kCdTextFieldLength);
     request.tasks = tasks_.Tasks();
     request.eject = true;
+    request.readBack = verify_->isChecked() ? device : nullptr;
     auto* form = new TWriterForm(this, request.testWrite, request.speedKBps);
     form->recorderIndex = CurrentRecorderIndex();
     form_ = form;
@@ -622,8 +514,7 @@ void WriterPage::startRecording() {
             timer_->start();
     });
     form->show();
-    form->Start(std::move(request), std::make_unique<DeviceRecording>(*device),
-                verify_->isChecked() ? device : nullptr);
+    form->Start(std::move(request), std::make_unique<DeviceRecording>(*device));
 }
 
 void WriterPage::recordingEnded() {
@@ -641,10 +532,7 @@ void WriterPage::recordingEnded() {
 
 void WriterPage::setControlsEnabled(bool enabled) {
     const bool any = ctx_.recorders.Count() > 0;
-    fileViews_->setEnabled(enabled);
-    folder_->setEnabled(enabled);
-    up_->setEnabled(enabled && !QDir(BrowserFolder()).isRoot());
-    viewButton_->setEnabled(enabled);
+    browser_->setEnabled(enabled);
     list_->setEnabled(enabled);
     recorder_->setEnabled(enabled && any);
     speed_->setEnabled(enabled && any);

@@ -37,6 +37,7 @@ namespace vx {
 class CDevice;
 class DeviceTable;
 class DiscWatchWorker;
+class FolderBrowser;
 class TaskListView;
 class TSettings;
 
@@ -115,9 +116,6 @@ private:
     QWidget* buildCdTextTab();
     void restoreState();
     void setStatus(int panel, const QString& text);
-    void setViewMode(bool list);
-    void browseTo(const QString& folder);
-    void browserActivated(const QModelIndex& index);
     // The list.
     void addFile(const QString& path);
     void refreshAlbumText();
@@ -158,15 +156,7 @@ private:
     QTimer* timer_;
     QPointer<TWriterForm> form_;
 
-    QComboBox* folder_;
-    QToolButton* up_;
-    QToolButton* viewButton_;
-    QAction* listAction_;
-    QAction* detailsAction_;
-    QFileSystemModel* files_;
-    QStackedWidget* fileViews_;
-    QListView* fileList_;
-    QTreeView* fileDetails_;
+    FolderBrowser* browser_;
     QSplitter* splitter_;
     TaskListView* list_;
     QTabWidget* tabs_;

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
-#include "convert/converter_model.h"
+#include "decode/audio_file_types.h"
 #include "naming/path_helpers.h"
 #include "writer/ui/task_list_view.h"
 #include "writer/ui/writer_page.h"

@@ -157,7 +157,7 @@ protected:
 
     void useOutputFolder(ConverterPage& page, const char* encoderId) {
         child<QComboBox>(page, "FC_Driver")->setCurrentIndex(encoder(encoderId));
-        child<QCheckBox>(page, "FC_CheckBox2")->setChecked(true);
+        child<QCheckBox>(page, "useOutputFolderCheck")->setChecked(true);
         child<QLineEdit>(page, "FC_Folder")->setText(out);
     }
 
@@ -170,8 +170,8 @@ protected:
 
 TEST_F(ConverterPageTest, StartAndRemoveFollowTheListAndOptionsTheirBoxes) {
     auto page = open();
-    auto* start = child<QPushButton>(*page, "FC_BitBtn3");
-    auto* cancel = child<QPushButton>(*page, "FC_BitBtn4");
+    auto* start = child<QPushButton>(*page, "startButton");
+    auto* cancel = child<QPushButton>(*page, "cancelButton");
     auto* files = page->findChild<ConverterFileList*>("FC_Filelist");
     QMenuBar bar;
     const QList<QMenu*> menus = page->AddMenus(&bar);
@@ -202,7 +202,7 @@ TEST_F(ConverterPageTest, StartAndRemoveFollowTheListAndOptionsTheirBoxes) {
     // An entry dragged onto another takes its place, its record with it.
     files->moved(0, 1);
     EXPECT_EQ(column(*page, 0), (QStringList{"b.wav", "a.wav"}));
-    EXPECT_EQ(page->Model().Entries()[1].song.sourcePath, dir + "a.wav");
+    EXPECT_EQ(page->Model().Entries()[1].sourcePath, dir + "a.wav");
     files->moved(1, 0);
 
     // "Clear list" with nothing selected keeps the list.
@@ -222,7 +222,7 @@ TEST_F(ConverterPageTest, StartAndRemoveFollowTheListAndOptionsTheirBoxes) {
     EXPECT_EQ(column(*page, 0), (QStringList{"b.wav"}));
     EXPECT_TRUE(start->isEnabled());
     files->topLevelItem(0)->setSelected(true);
-    child<QPushButton>(*page, "FC_BitBtn2")->click();
+    child<QPushButton>(*page, "removeButton")->click();
     EXPECT_EQ(files->topLevelItemCount(), 0);
     EXPECT_FALSE(start->isEnabled());
     EXPECT_FALSE(startAction->isEnabled());
@@ -233,8 +233,8 @@ TEST_F(ConverterPageTest, StartAndRemoveFollowTheListAndOptionsTheirBoxes) {
         const char* box;
         std::vector<const char*> fields;
     } cases[] = {
-        {"FC_CheckBox1", {"FC_Edit1"}},
-        {"FC_CheckBox2", {"FC_Folder", "FC_Browse"}},
+        {"normalizeCheck", {"normalizePercent"}},
+        {"useOutputFolderCheck", {"FC_Folder", "FC_Browse"}},
         {"FC_FadeIn", {"FC_FadeInValue"}},
         {"FC_FadeOut", {"FC_FadeOutValue"}},
     };
@@ -303,7 +303,7 @@ TEST_F(ConverterPageTest, DroppedFoldersAddTheirAudioFilesWithRelativeCaptions) 
     drop(list(*page)->viewport(), {dir + "single.wav", dir + "drop/notes.txt"});
     EXPECT_EQ(column(*page, 0), (QStringList{"a.wav", "sub\\b.WAV", "single.wav"}));
     ASSERT_EQ(page->Model().Entries().size(), 3u);
-    EXPECT_EQ(page->Model().Entries()[1].song.sourcePath, dir + "drop/sub/b.WAV");
+    EXPECT_EQ(page->Model().Entries()[1].sourcePath, dir + "drop/sub/b.WAV");
 
     // The folders below the dropped one are made again below the output folder.
     auto again = open();
@@ -347,10 +347,10 @@ TEST_F(ConverterPageTest, ADropIsConvertedByParallelWorkersBitExact) {
         if (n > 0 && inputShown.isEmpty())
             inputShown = page->StatusText(2);
     });
-    child<QPushButton>(*page, "FC_BitBtn3")->click();
+    child<QPushButton>(*page, "startButton")->click();
     EXPECT_TRUE(page->Running());
-    EXPECT_TRUE(child<QPushButton>(*page, "FC_BitBtn4")->isVisible());
-    EXPECT_FALSE(child<QPushButton>(*page, "FC_BitBtn3")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(*page, "cancelButton")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(*page, "startButton")->isVisible());
     EXPECT_FALSE(child<QComboBox>(*page, "FC_Driver")->isEnabled());
     EXPECT_EQ(column(*page, 1).count(QStringLiteral("Queued")) +
                   column(*page, 1).count(QStringLiteral("Processing")),
@@ -362,8 +362,8 @@ TEST_F(ConverterPageTest, ADropIsConvertedByParallelWorkersBitExact) {
     EXPECT_GE(mostProcessing, 2);
     EXPECT_TRUE(inputShown.startsWith("Input: ")) << inputShown.toStdString();
     EXPECT_EQ(list(*page)->topLevelItemCount(), 0); // finished files leave the list
-    EXPECT_TRUE(child<QPushButton>(*page, "FC_BitBtn3")->isVisible());
-    EXPECT_FALSE(child<QPushButton>(*page, "FC_BitBtn4")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(*page, "startButton")->isVisible());
+    EXPECT_FALSE(child<QPushButton>(*page, "cancelButton")->isVisible());
     EXPECT_TRUE(child<QComboBox>(*page, "FC_Driver")->isEnabled());
     EXPECT_EQ(page->StatusText(1), "");
     EXPECT_EQ(page->Progress(), 0);
@@ -382,7 +382,7 @@ TEST_F(ConverterPageTest, DeleteSourceAsksFirstAndNoKeepsEverything) {
     test::Encode(dir + "src.wav", dir + "song.flac");
     auto page = open();
     child<QComboBox>(*page, "FC_Driver")->setCurrentIndex(encoder("wav"));
-    child<QCheckBox>(*page, "FC_CheckBox3")->setChecked(true);
+    child<QCheckBox>(*page, "deleteSourceCheck")->setChecked(true);
     page->AddDroppedPaths({dir + "song.flac"});
     {
         BoxAnswer no(QMessageBox::No);
@@ -397,7 +397,7 @@ TEST_F(ConverterPageTest, DeleteSourceAsksFirstAndNoKeepsEverything) {
     EXPECT_FALSE(QFile::exists(dir + "song.wav"));
     {
         BoxAnswer yes(QMessageBox::Yes);
-        QTest::keyClick(child<QPushButton>(*page, "FC_BitBtn3"), Qt::Key_Space);
+        QTest::keyClick(child<QPushButton>(*page, "startButton"), Qt::Key_Space);
         EXPECT_FALSE(yes.text.isEmpty());
     }
     ASSERT_TRUE(WaitUntil([&] { return !page->Running(); }, 60000));
@@ -418,8 +418,8 @@ TEST_F(ConverterPageTest, WithoutAnEncoderTheStartSaysSoAndStaysIdle) {
     }
     EXPECT_FALSE(page.Running());
     EXPECT_EQ(column(page, 1), QStringList{""});
-    EXPECT_TRUE(child<QPushButton>(page, "FC_BitBtn3")->isVisible());
-    EXPECT_TRUE(child<QPushButton>(page, "FC_BitBtn1")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(page, "startButton")->isVisible());
+    EXPECT_TRUE(child<QPushButton>(page, "addFilesButton")->isEnabled());
 }
 
 TEST_F(ConverterPageTest, CancelStopsTheWorkersAndLeavesNoPartialOutput) {
@@ -442,9 +442,9 @@ TEST_F(ConverterPageTest, CancelStopsTheWorkersAndLeavesNoPartialOutput) {
         if (how == Stop::Button) {
             // "Idle": the workers give way to everything else.
             const int before = threadsAtNice(19);
-            child<QSlider>(*page, "FC_TrackBar1")->setValue(0);
+            child<QSlider>(*page, "prioritySlider")->setValue(0);
             EXPECT_GE(threadsAtNice(19) - before, 2);
-            child<QPushButton>(*page, "FC_BitBtn4")->click();
+            child<QPushButton>(*page, "cancelButton")->click();
         } else if (how == Stop::StopAndWait) {
             page->StopAndWait();
         } else {
@@ -455,7 +455,7 @@ TEST_F(ConverterPageTest, CancelStopsTheWorkersAndLeavesNoPartialOutput) {
         EXPECT_FALSE(page->Running());
         EXPECT_TRUE(filesBelow(out).isEmpty()) << filesBelow(out).join(' ').toStdString();
         EXPECT_EQ(column(*page, 1), (QStringList{"Queued", "Queued", "Queued"}));
-        EXPECT_TRUE(child<QPushButton>(*page, "FC_BitBtn3")->isVisible());
+        EXPECT_TRUE(child<QPushButton>(*page, "startButton")->isVisible());
         EXPECT_EQ(page->StatusText(2), "");
         // Nothing arrives late from the ended workers.
         QTest::qWait(200);
@@ -542,23 +542,23 @@ TEST_F(ConverterPageTest, StoredValuesComeBackAndGoBack) {
         auto page = open();
         EXPECT_EQ(child<QComboBox>(*page, "FC_Driver")->currentIndex(), mp3);
         EXPECT_EQ(child<QComboBox>(*page, "FC_Format")->currentIndex(), 1);
-        EXPECT_TRUE(child<QCheckBox>(*page, "FC_CheckBox2")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(*page, "useOutputFolderCheck")->isChecked());
         EXPECT_EQ(child<QLineEdit>(*page, "FC_Folder")->text(), "/tmp/somewhere");
-        EXPECT_TRUE(child<QCheckBox>(*page, "FC_CheckBox1")->isChecked());
-        EXPECT_EQ(child<QSpinBox>(*page, "FC_Edit1")->value(), 87);
-        EXPECT_TRUE(child<QCheckBox>(*page, "FC_CheckBox3")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(*page, "normalizeCheck")->isChecked());
+        EXPECT_EQ(child<QSpinBox>(*page, "normalizePercent")->value(), 87);
+        EXPECT_TRUE(child<QCheckBox>(*page, "deleteSourceCheck")->isChecked());
         EXPECT_TRUE(child<QCheckBox>(*page, "FC_FadeIn")->isChecked());
         EXPECT_EQ(child<QLineEdit>(*page, "FC_FadeInValue")->text(), "2.5");
         EXPECT_FALSE(child<QCheckBox>(*page, "FC_FadeOut")->isChecked());
         EXPECT_FALSE(child<QLineEdit>(*page, "FC_FadeOutValue")->isEnabled());
         EXPECT_EQ(child<QLineEdit>(*page, "FC_FadeOutValue")->text(), "1.0");
         EXPECT_TRUE(child<QCheckBox>(*page, "FC_DeleteSilence")->isChecked());
-        EXPECT_TRUE(child<QWidget>(*page, "FC_PTShellList1Details")->isVisible());
-        EXPECT_EQ(child<QComboBox>(*page, "FC_PTShellCombo1")->itemData(0).toString() + "/", dir);
+        EXPECT_TRUE(child<QWidget>(*page, "fileDetails")->isVisible());
+        EXPECT_EQ(child<QComboBox>(*page, "folderBox")->itemData(0).toString() + "/", dir);
 
         child<QComboBox>(*page, "FC_Driver")->setCurrentIndex(encoder("wav"));
-        child<QCheckBox>(*page, "FC_CheckBox2")->setChecked(false);
-        child<QSpinBox>(*page, "FC_Edit1")->setValue(42);
+        child<QCheckBox>(*page, "useOutputFolderCheck")->setChecked(false);
+        child<QSpinBox>(*page, "normalizePercent")->setValue(42);
         child<QCheckBox>(*page, "FC_FadeOut")->setChecked(true);
         child<QLineEdit>(*page, "FC_FadeOutValue")->setText("3.5");
         page->SaveState();
@@ -579,11 +579,11 @@ TEST_F(ConverterPageTest, StoredValuesComeBackAndGoBack) {
     auto page = open();
     EXPECT_EQ(child<QComboBox>(*page, "FC_Driver")->currentIndex(), 0);
     // Coming to the page shows the folder view as stored.
-    EXPECT_TRUE(child<QWidget>(*page, "FC_PTShellList1Details")->isVisible());
+    EXPECT_TRUE(child<QWidget>(*page, "fileDetails")->isVisible());
     settings->Write(codes::ConverterListView, true);
     page->PageActivated();
-    EXPECT_TRUE(child<QWidget>(*page, "FC_PTShellList1")->isVisible());
-    EXPECT_FALSE(child<QWidget>(*page, "FC_PTShellList1Details")->isVisible());
+    EXPECT_TRUE(child<QWidget>(*page, "fileList")->isVisible());
+    EXPECT_FALSE(child<QWidget>(*page, "fileDetails")->isVisible());
 }
 
 } // namespace

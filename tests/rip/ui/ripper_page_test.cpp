@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -354,7 +355,7 @@ TEST_F(RipperPageTest, TheMatchListAgainstALoopbackCddbServer) {
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Opening");
     EXPECT_EQ(page->findChild<QLineEdit*>("RIP_Artist")->text(), "The Testers");
-    EXPECT_EQ(page->findChild<QComboBox*>("RIP_Category2")->currentText(), "Indie Rock");
+    EXPECT_EQ(page->findChild<QComboBox*>("genreBox")->currentText(), "Indie Rock");
     EXPECT_EQ(LookupLocalDatabase(page->Toc())->album, "Loopback Sessions");
     // The other match, chosen.
     matches->setCurrentIndex(1);
@@ -369,7 +370,7 @@ TEST_F(RipperPageTest, TheMatchListAgainstALoopbackCddbServer) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return std::nullopt;
         });
-    auto* retrieve = page->findChild<QPushButton*>("RIP_SpeedButton1");
+    auto* retrieve = page->findChild<QPushButton*>("retrieveButton");
     retrieve->click();
     EXPECT_EQ(retrieve->text(), "Cancel");
     QTest::qWait(500);
@@ -467,7 +468,7 @@ TEST_F(RipperPageTest, SubmitAsksForWhatItLacksAndPostsTheRecord) {
         list->topLevelItem(i)->setText(0, QStringLiteral("Song %1").arg(i + 1));
     page->findChild<QLineEdit*>("RIP_Artist")->setText("Band");
     page->findChild<QLineEdit*>("RIP_Album")->setText("Album");
-    page->findChild<QComboBox*>("RIP_Category2")->setCurrentText("Indie");
+    page->findChild<QComboBox*>("genreBox")->setCurrentText("Indie");
     ModalAnswers answers({[](QWidget* w) {
                               auto* choose = qobject_cast<TCDDBSelectCategory*>(w);
                               if (!choose)
@@ -546,14 +547,22 @@ TEST_F(RipperPageTest, EnterMovesTheArtistFieldAndTheTitleEditToTheNextRow) {
 
     list->setCurrentItem(list->topLevelItem(0));
     list->editItem(list->topLevelItem(0), 0);
-    auto* editor = list->findChild<QLineEdit*>();
+    QPointer<QLineEdit> editor = list->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     editor->setText("Typed");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWait(50);
+    // The next title's edit opens once the events have run: wait for it, not for a time (the
+    // closed editor may still be there until its deletion runs).
+    const QString next = list->topLevelItem(1)->text(0);
+    const auto nextEditorOpen = [&] {
+        for (QLineEdit* e : list->findChildren<QLineEdit*>())
+            if (e != editor.data() && e->isVisible() && e->text() == next)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(nextEditorOpen));
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Typed");
     EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 1);
-    EXPECT_NE(list->findChild<QLineEdit*>(), nullptr); // the next title's edit is open
 }
 
 TEST_F(RipperPageTest, ThePreviewShowsTheNamesAndTakesTheEditedTemplateBack) {
@@ -636,7 +645,7 @@ TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
     EXPECT_TRUE(normalize->isEnabled());
     EXPECT_TRUE(percent->isEnabled());
     auto* start = page->findChild<QLineEdit*>("Start");
-    page->findChild<QCheckBox*>("CheckBox4")->setChecked(true);
+    page->findChild<QCheckBox*>("setTrackRangeCheck")->setChecked(true);
     start->setText("1:75.80");
     emit start->editingFinished();
     EXPECT_EQ(start->text(), "02:16.05");

@@ -58,16 +58,16 @@ TEST_F(DiscInfoDialogTest, BlankAndClosedDiscsOfBothKinds) {
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "CD Information - 0: (0:0) - Vexcord Virtual Recorder");
         ASSERT_TRUE(WaitUntil([&] { return dialog.IsRead(); }));
-        auto* info = dialog.findChild<QTreeWidget*>("ListView1");
-        auto* tracks = dialog.findChild<QTreeWidget*>("ListView2");
+        auto* info = dialog.findChild<QTreeWidget*>("propertyList");
+        auto* tracks = dialog.findChild<QTreeWidget*>("trackList");
         EXPECT_EQ(info->topLevelItemCount(), 16);
         EXPECT_EQ(valueOf(info, "Disc Status"), c.status);
         EXPECT_EQ(valueOf(info, "State of last Session"), c.session);
         EXPECT_EQ(valueOf(info, "Erasable"), c.erasable);
         EXPECT_EQ(valueOf(info, "Last Session lead-in Start Time"), c.leadIn);
-        EXPECT_EQ(dialog.findChild<QPushButton*>("BitBtn2")->isEnabled(),
+        EXPECT_EQ(dialog.findChild<QPushButton*>("eraseButton")->isEnabled(),
                   QString(c.erasable) == "Yes");
-        EXPECT_TRUE(dialog.findChild<QPushButton*>("BitBtn1")->isEnabled());
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("closeButton")->isEnabled());
         if (!c.closed) {
             // The drive reports 0, which the layer below turns into -150.
             EXPECT_EQ(valueOf(info, "Next Writable Address"), "FFFFFF6Ah (4294967146)");
@@ -89,14 +89,14 @@ TEST_F(DiscInfoDialogTest, EraseClosesWithItsOwnResultAndCloseWithOk) {
         TCDInfoForm dialog(*device, "rw");
         dialog.show();
         ASSERT_TRUE(WaitUntil([&] { return dialog.IsRead(); }));
-        dialog.findChild<QPushButton*>("BitBtn2")->click();
+        dialog.findChild<QPushButton*>("eraseButton")->click();
         EXPECT_EQ(dialog.result(), TCDInfoForm::kEraseWanted);
         EXPECT_FALSE(dialog.isVisible());
     }
     TCDInfoForm dialog(*device, "rw");
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return dialog.IsRead(); }));
-    dialog.findChild<QPushButton*>("BitBtn1")->click();
+    dialog.findChild<QPushButton*>("closeButton")->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -105,13 +105,13 @@ TEST_F(DiscInfoDialogTest, AnEmptyTrayLeavesTheValuesEmpty) {
     TCDInfoForm dialog(*device, "empty");
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return dialog.IsRead(); }));
-    auto* info = dialog.findChild<QTreeWidget*>("ListView1");
+    auto* info = dialog.findChild<QTreeWidget*>("propertyList");
     ASSERT_EQ(info->topLevelItemCount(), 16);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(info->topLevelItem(i)->text(1), "")
             << info->topLevelItem(i)->text(0).toStdString();
-    EXPECT_EQ(dialog.findChild<QTreeWidget*>("ListView2")->topLevelItemCount(), 0);
-    EXPECT_FALSE(dialog.findChild<QPushButton*>("BitBtn2")->isEnabled());
+    EXPECT_EQ(dialog.findChild<QTreeWidget*>("trackList")->topLevelItemCount(), 0);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("eraseButton")->isEnabled());
 }
 
 // While the drive is being asked the window paints and stays; it cannot be closed until
@@ -124,15 +124,15 @@ TEST_F(DiscInfoDialogTest, ASlowDriveNeitherBlocksTheWindowNorLetsItClose) {
     dialog.show();
     ASSERT_TRUE(WaitUntil([&] { return watched->Waiting(); })); // events ran meanwhile
     EXPECT_FALSE(dialog.IsRead());
-    EXPECT_FALSE(dialog.findChild<QPushButton*>("BitBtn1")->isEnabled());
-    EXPECT_FALSE(dialog.findChild<QPushButton*>("BitBtn2")->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("closeButton")->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("eraseButton")->isEnabled());
     dialog.close();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
     watched->Release();
     ASSERT_TRUE(WaitUntil([&] { return dialog.IsRead(); }));
-    EXPECT_EQ(valueOf(dialog.findChild<QTreeWidget*>("ListView1"), "Disc Status"), "Complete");
-    EXPECT_EQ(dialog.findChild<QTreeWidget*>("ListView2")->topLevelItemCount(), 2);
+    EXPECT_EQ(valueOf(dialog.findChild<QTreeWidget*>("propertyList"), "Disc Status"), "Complete");
+    EXPECT_EQ(dialog.findChild<QTreeWidget*>("trackList")->topLevelItemCount(), 2);
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -141,7 +141,7 @@ TEST_F(DiscInfoDialogTest, DriveInformationFromTheCapabilitiesPage) {
     auto device = open("media=cdrw&speed=8");
     TDriveInfoForm dialog(*device, "0: (0:0) - Vexcord Virtual Recorder");
     EXPECT_EQ(dialog.windowTitle(), "Drive Information - 0: (0:0) - Vexcord Virtual Recorder");
-    auto* list = dialog.findChild<QTreeWidget*>("ListView1");
+    auto* list = dialog.findChild<QTreeWidget*>("propertyList");
     ASSERT_EQ(list->topLevelItemCount(), 43);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Driver");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "MMC");

@@ -42,7 +42,7 @@ TEST_F(EraseDialogTest, DiscsThatCannotBeErasedAreRefusedBeforeAnyBlank) {
         dialog.show();
         QString said;
         ModalReplies replies({ModalReplies::Box(&said)});
-        dialog.findChild<QPushButton*>("Button1")->click();
+        dialog.findChild<QPushButton*>("startButton")->click();
         ASSERT_TRUE(WaitUntil([&] { return replies.Answered() == 1; }));
         EXPECT_EQ(said, c.refusal);
         EXPECT_TRUE(watched->BlankTypes().empty());
@@ -50,7 +50,7 @@ TEST_F(EraseDialogTest, DiscsThatCannotBeErasedAreRefusedBeforeAnyBlank) {
         // The dialog stays for another try, and the disc as it was.
         ASSERT_TRUE(WaitUntil([&] { return !dialog.IsBusy(); }));
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_TRUE(dialog.findChild<QPushButton*>("Button1")->isEnabled());
+        EXPECT_TRUE(dialog.findChild<QPushButton*>("startButton")->isEnabled());
         EXPECT_EQ(QFile::exists(cue()), c.closed);
     }
 }
@@ -59,7 +59,7 @@ TEST_F(EraseDialogTest, QuickAndFullEraseOfAWrittenCdrw) {
     const struct {
         const char* button;
         int blankType;
-    } cases[] = {{"RadioButton1", 1}, {"RadioButton2", 0}};
+    } cases[] = {{"quickErase", 1}, {"fullErase", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         burn("media=cdrw");
@@ -70,7 +70,7 @@ TEST_F(EraseDialogTest, QuickAndFullEraseOfAWrittenCdrw) {
         dialog.findChild<QRadioButton*>(c.button)->setChecked(true);
         QString said;
         ModalReplies replies({ModalReplies::Box(&said)});
-        dialog.findChild<QPushButton*>("Button1")->click();
+        dialog.findChild<QPushButton*>("startButton")->click();
         ASSERT_TRUE(WaitUntil([&] { return replies.Answered() == 1; }));
         EXPECT_EQ(said, "CD-RW erasure completed.");
         EXPECT_EQ(watched->BlankTypes(), std::vector<int>{c.blankType});
@@ -91,7 +91,7 @@ TEST_F(EraseDialogTest, AFailingBlankIsReported) {
     dialog.show();
     QString said;
     ModalReplies replies({ModalReplies::Box(&said)});
-    dialog.findChild<QPushButton*>("Button1")->click();
+    dialog.findChild<QPushButton*>("startButton")->click();
     ASSERT_TRUE(WaitUntil([&] { return replies.Answered() == 1; }));
     EXPECT_EQ(said, "CD-RW erasure failed.");
     EXPECT_EQ(watched->BlankTypes(), std::vector<int>{1});
@@ -105,7 +105,7 @@ TEST_F(EraseDialogTest, TheDialogCannotBeClosedWhileTheEraseRuns) {
     watched->Hold(mmc::kBlank);
     TEraseDisc dialog(*device, "rw");
     dialog.show();
-    dialog.findChild<QPushButton*>("Button1")->click();
+    dialog.findChild<QPushButton*>("startButton")->click();
     ASSERT_TRUE(WaitUntil([&] { return watched->Waiting(); })); // the window kept running
     TErasing* notice = dialog.Notice();
     ASSERT_NE(notice, nullptr);
@@ -118,7 +118,7 @@ TEST_F(EraseDialogTest, TheDialogCannotBeClosedWhileTheEraseRuns) {
     }
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(dialog.findChild<QPushButton*>("Button2")->isEnabled());
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("closeButton")->isEnabled());
     EXPECT_TRUE(QFile::exists(cue()));
 
     QString said;

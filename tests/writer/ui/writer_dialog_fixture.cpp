@@ -2,8 +2,8 @@
 // layer and the write ring each name the size of an audio block.
 
 #include "writer_dialog_fixture.h"
+#include "cd/device_table.h"
 #include "cd/mmc_device.h"
-#include "platform/scsi_devices.h"
 
 namespace vx::test {
 

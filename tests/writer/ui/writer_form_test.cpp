@@ -32,10 +32,10 @@ protected:
         page->AddPaths({dir + "one.wav", dir + "two.wav"});
         if (!waitForStatus("Blank disc"))
             return nullptr;
-        page->findChild<QCheckBox*>("CDW_CheckBox1")->setChecked(testMode);
+        page->findChild<QCheckBox*>("testModeCheck")->setChecked(testMode);
         page->findChild<QCheckBox*>("VerifyAfterRecording")->setChecked(verify);
         page->findChild<QCheckBox*>("WriteCDText")->setChecked(true);
-        page->findChild<QPushButton*>("CDW_BitBtn1")->click();
+        page->findChild<QPushButton*>("recordButton")->click();
         return page->WriterForm();
     }
 
@@ -89,7 +89,7 @@ TEST_F(WriterFormTest, ABurnWithVerifyReadsBackAsItsFiles) {
     ASSERT_TRUE(WaitUntil([&] { return page->WriterForm() == nullptr; }));
     EXPECT_TRUE(page->WatchRunning());
     ASSERT_TRUE(waitForStatus("Non-recordable Disc"));
-    EXPECT_FALSE(page->findChild<QPushButton*>("CDW_BitBtn1")->isEnabled());
+    EXPECT_FALSE(page->findChild<QPushButton*>("recordButton")->isEnabled());
 }
 
 TEST_F(WriterFormTest, ATestWriteWritesNothing) {

@@ -28,7 +28,7 @@ using test::WaitUntil;
 class WriterPageTest : public test::WriterPageFixture {
 protected:
     QTreeWidget* list() const { return page->findChild<QTreeWidget*>("CDW_Tracklist"); }
-    QPushButton* record() const { return page->findChild<QPushButton*>("CDW_BitBtn1"); }
+    QPushButton* record() const { return page->findChild<QPushButton*>("recordButton"); }
     void wav(const QString& name, double seconds) {
         test::WriteWav(dir + name, test::Tone(seconds, 440, 660, 12000));
     }
@@ -36,10 +36,10 @@ protected:
 
 TEST_F(WriterPageTest, WithoutRecordersTheListSaysSoAndRecordingIsRefused) {
     openPage();
-    auto* recorders = page->findChild<QComboBox*>("CDW_ComboBox1");
+    auto* recorders = page->findChild<QComboBox*>("recorderBox");
     EXPECT_EQ(recorders->currentText(), QStringLiteral("No CD-recorders detected"));
     EXPECT_FALSE(recorders->isEnabled());
-    EXPECT_FALSE(page->findChild<QComboBox*>("CDW_ComboBox2")->isEnabled());
+    EXPECT_FALSE(page->findChild<QComboBox*>("speedBox")->isEnabled());
     EXPECT_FALSE(record()->isEnabled());
     EXPECT_EQ(page->CurrentRecorder(), nullptr);
     EXPECT_EQ(page->StatusText(2), QStringLiteral("Used: 00:00:00"));
@@ -177,7 +177,7 @@ TEST_F(WriterPageTest, UsedAndFreeTimesOnABlankDiscAndAnOverfullOne) {
     EXPECT_EQ(page->StatusText(3), PanelTimeText("Free", page->Capacity() - 900));
 
     // Another recorder is probed at once; its small disc is overfull.
-    page->findChild<QComboBox*>("CDW_ComboBox1")->setCurrentIndex(1);
+    page->findChild<QComboBox*>("recorderBox")->setCurrentIndex(1);
     ASSERT_TRUE(WaitUntil([&] { return page->Capacity() < 900; }));
     EXPECT_GE(page->Capacity(), 600u);
     EXPECT_EQ(page->StatusText(0), QStringLiteral("Blank disc"));
@@ -200,7 +200,7 @@ TEST_F(WriterPageTest, TheDiscWatchSaysNoDiscAndRefusesToRecord) {
     ASSERT_TRUE(waitForStatus("No disc"));
     EXPECT_TRUE(page->StatusText(1).isEmpty());
     EXPECT_FALSE(record()->isEnabled());
-    auto* speeds = page->findChild<QComboBox*>("CDW_ComboBox2");
+    auto* speeds = page->findChild<QComboBox*>("speedBox");
     ASSERT_GT(speeds->count(), 0);
     EXPECT_TRUE(speeds->itemText(0).contains(QStringLiteral(" X (")) ||
                 speeds->itemText(0) == QStringLiteral("Default"));
@@ -229,7 +229,7 @@ TEST_F(WriterPageTest, SpeedsAreListedFastestFirstWithTheirRates) {
     listRecorders({"media=cdrw&speed=8"});
     openPage();
     ASSERT_TRUE(waitForStatus("Blank disc"));
-    auto* speeds = page->findChild<QComboBox*>("CDW_ComboBox2");
+    auto* speeds = page->findChild<QComboBox*>("speedBox");
     ASSERT_GT(speeds->count(), 1);
     EXPECT_TRUE(speeds->itemText(0).startsWith(QStringLiteral("8 X (")))
         << speeds->itemText(0).toStdString();
@@ -240,7 +240,7 @@ TEST_F(WriterPageTest, SpeedsAreListedFastestFirstWithTheirRates) {
         EXPECT_TRUE(speeds->itemText(i).endsWith(QStringLiteral("(%1kBps)").arg(kBps)));
         last = kBps;
     }
-    EXPECT_TRUE(page->findChild<QCheckBox*>("CDW_CheckBox1")->isEnabled());
+    EXPECT_TRUE(page->findChild<QCheckBox*>("testModeCheck")->isEnabled());
 }
 
 TEST_F(WriterPageTest, CdTextEditsFollowTheSelectedRowAndEnterWalksTheList) {
@@ -269,7 +269,7 @@ TEST_F(WriterPageTest, CdTextEditsFollowTheSelectedRowAndEnterWalksTheList) {
     list()->clearSelection();
     list()->setCurrentItem(list()->topLevelItem(2));
     list()->topLevelItem(2)->setSelected(true);
-    QMenu* popup = page->findChild<QMenu*>("CDW_PopupMenu1");
+    QMenu* popup = page->findChild<QMenu*>("listMenu");
     popup->actions()[2]->trigger(); // Move to top
     EXPECT_EQ(list()->topLevelItem(0)->text(2), QStringLiteral("Song 3"));
     EXPECT_EQ(title->text(), QStringLiteral("Song 3"));
@@ -294,7 +294,7 @@ TEST_F(WriterPageTest, AcceleratorsAreUniqueOnEachTab) {
     QStringList menuKeys;
     for (QMenu* m : page->AddMenus(&bar))
         menuKeys << m->title().mid(m->title().indexOf('&') + 1, 1).toLower();
-    auto* tabs = page->findChild<QTabWidget*>("PageControl3");
+    auto* tabs = page->findChild<QTabWidget*>("optionTabs");
     for (int tab = 0; tab < tabs->count(); ++tab) {
         tabs->setCurrentIndex(tab);
         QStringList keys = menuKeys;
@@ -330,7 +330,7 @@ TEST_F(WriterPageTest, StoredValuesComeBack) {
     for (int stored : {-5000, 0, 1 << 30}) {
         settings->Write(codes::WriterSplitter, stored);
         openPage(false);
-        const QList<int> sizes = page->findChild<QSplitter*>("CDW_PTSplitter2")->sizes();
+        const QList<int> sizes = page->findChild<QSplitter*>("browserSplitter")->sizes();
         EXPECT_GT(sizes.value(0), 0) << stored;
         EXPECT_GT(sizes.value(1), 0) << stored;
         page.reset();
