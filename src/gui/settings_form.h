@@ -1,24 +1,28 @@
 #pragma once
 // TSettingsForm, "Settings": the general options, the freedb connection and the current
-// reader's reading options. Values are stored on Apply or OK; the lists' look is shown at
-// once through lookChanged (and stays for the session even when the dialog is cancelled).
+// reader's reading options, one tab class each (general_settings_tab.h,
+// freedb_settings_tab.h, reader_settings_tab.h). Values are stored on Apply or OK; the
+// lists' look is shown at once through lookChanged (and stays for the session even when
+// the dialog is cancelled).
 
+#include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <functional>
+#include <optional>
 
 #include "app/list_font.h"
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace vx {
 
 class CDR;
+class FreedbSettingsTab;
+class GeneralSettingsTab;
+class ReaderSettingsTab;
+class SettingsTab;
 class TSettings;
 
 class TSettingsForm : public QDialog {
@@ -50,63 +54,15 @@ public:
     void done(int result) override;
 
 private:
-    QWidget* buildGeneralPage();
-    QWidget* buildFreedbPage();
-    QWidget* buildReaderPage();
-    void load();
-    void markModified();
-    void setDefaultReading();
-    void chooseFont();
-    void chooseColour();
-    void showFont();
-    void browseForWave();
-    void updateEnabling();
-
     TSettings& settings_;
-    QString readerName_;
-    bool hasReader_ = false;
     int sectorsLimit_ = 255;
-    ListLook look_;
-    bool loading_ = false;
+    bool loading_ = true;
 
     QTabWidget* pages_;
     QPushButton* apply_;
-    // General
-    QCheckBox* higherPriority_;
-    QCheckBox* playSound_;
-    QLineEdit* whatSound_;
-    QPushButton* browseForWave_;
-    QCheckBox* ejectDisc_;
-    QCheckBox* cdText_;
-    QCheckBox* accurateRip_;
-    QCheckBox* ripLog_;
-    QLineEdit* accurateRipServer_;
-    QSpinBox* readOffset_;
-    QLineEdit* fontEdit_;
-    QLabel* colourSwatch_;
-    QCheckBox* gridLines_;
-    QCheckBox* checkBoxes_;
-    QLineEdit* illegal_[9];
-    QCheckBox* convertSpace_;
-    QCheckBox* lowercase_;
-    // freedb
-    QCheckBox* useFreedb_;
-    QComboBox* server_;
-    QCheckBox* proxy_;
-    QLineEdit* proxyServer_;
-    QLineEdit* proxyUser_;
-    QLineEdit* proxyPassword_;
-    QLabel* emailLabel_;
-    QLineEdit* email_;
-    // CD-reader
-    QSpinBox* sectors_;
-    QComboBox* readMode_;
-    QCheckBox* trackOffset_;
-    QSpinBox* startOffset_;
-    QSpinBox* endOffset_;
-    QCheckBox* swap_;
-    QCheckBox* disableOverflow_;
-    QCheckBox* reverse_;
+    GeneralSettingsTab* general_;
+    FreedbSettingsTab* freedb_;
+    ReaderSettingsTab* reader_ = nullptr; // only with a reader
 };
 
 } // namespace vx
