@@ -24,12 +24,12 @@ RipOptions LoadRipOptions(const TSettings& s) {
     const int32_t channel = s.Read(codes::ChannelWord);
     o.channelIndex = channel & 0x01;
     o.copyOnlyChannel = (channel & 0x80) != 0;
-    o.fadeInTenths = s.Read(codes::FadeIn)
-                         ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeInLength)))
-                         : 0;
-    o.fadeOutTenths = s.Read(codes::FadeOut)
-                          ? static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeOutLength)))
-                          : 0;
+    o.fadeIn = s.Read(codes::FadeIn);
+    o.fadeOut = s.Read(codes::FadeOut);
+    o.fadeInLength = static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeInLength)));
+    o.fadeOutLength = static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeOutLength)));
+    o.fadeInTenths = o.fadeIn ? o.fadeInLength : 0;
+    o.fadeOutTenths = o.fadeOut ? o.fadeOutLength : 0;
     o.setTrackRange = s.Read(codes::SetTrackRange);
     o.trackStart = s.Read(codes::TrackStart);
     o.trackLength = s.Read(codes::TrackLength);
@@ -44,6 +44,35 @@ RipOptions LoadRipOptions(const TSettings& s) {
     o.encoderIndex = static_cast<uint32_t>(s.Read(codes::EncoderIndex));
     o.subformatIndex = static_cast<uint32_t>(s.Read(codes::SubformatIndex));
     return o;
+}
+
+void SaveRipOptions(TSettings& s, const RipOptions& o) {
+    s.Write(codes::TagId3v1, o.id3v1);
+    s.Write(codes::TagId3v2, o.id3v2);
+    s.Write(codes::CreatePlaylist, o.playlist);
+    s.Write(codes::OutputFolder, o.outputFolder);
+    s.Write(codes::FileNameTemplate, o.fileTemplate);
+    s.Write(codes::CopyMode, static_cast<int>(o.copyMode));
+    s.Write(codes::Normalize, o.normalize);
+    s.Write(codes::NormalizePercent, static_cast<int>(o.normalizePercent));
+    s.Write(codes::FadeIn, o.fadeIn);
+    s.Write(codes::FadeInLength, FormatFadeTenths(static_cast<int>(o.fadeInLength)));
+    s.Write(codes::FadeOut, o.fadeOut);
+    s.Write(codes::FadeOutLength, FormatFadeTenths(static_cast<int>(o.fadeOutLength)));
+    s.Write(codes::StripSilence, o.stripSilence);
+    s.Write(codes::SetLeadingSilence, o.keepLeading);
+    s.Write(codes::SetTrailingSilence, o.keepTrailing);
+    s.Write(codes::LeadingSilence, static_cast<int>(o.leadingSilence));
+    s.Write(codes::TrailingSilence, static_cast<int>(o.trailingSilence));
+    s.Write(codes::ChannelWord,
+            static_cast<int>(ChannelOptionByte(o.copyOnlyChannel, int(o.channelIndex))));
+    s.Write(codes::SetTrackRange, o.setTrackRange);
+    s.Write(codes::TrackStart, o.trackStart);
+    s.Write(codes::TrackLength, o.trackLength);
+    s.Write(codes::RunCommand, o.runCommand);
+    s.Write(codes::ExternalCommand, o.command);
+    s.Write(codes::WaitForCommand, o.waitForCommand);
+    s.Write(codes::DeleteOutput, o.deleteOutput);
 }
 
 } // namespace vx

@@ -27,8 +27,14 @@ struct RipOptions {
     uint32_t trailingSilence = 5;
     uint32_t channelIndex = 0; // 0 left, 1 right
     bool copyOnlyChannel = false;
-    uint32_t fadeInTenths = 0; // 0 = off
+    uint32_t fadeInTenths = 0; // 0 = off: what the rip takes
     uint32_t fadeOutTenths = 0;
+    // The fades as the page keeps them: on or off, and the length its field shows either
+    // way (tenths of a second).
+    bool fadeIn = false;
+    bool fadeOut = false;
+    uint32_t fadeInLength = 20;
+    uint32_t fadeOutLength = 20;
     bool testAndCopy = false;  // for one run only; not stored
     bool accurateRip = false;  // d02 (LoadRipOptions reads it; off for records made by hand)
     QString accurateRipServer; // d01, host[:port]
@@ -58,5 +64,8 @@ struct RipOptions {
 
 // The saved state of the ripper page's controls.
 RipOptions LoadRipOptions(const TSettings& settings);
+// Stores what the page's option controls show (not the encoder, which its format selection
+// keeps, nor what the settings dialog or the command line alone set).
+void SaveRipOptions(TSettings& settings, const RipOptions& options);
 
 } // namespace vx

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "encode/dsp_option_rules.h"
 #include "rip/msf_field.h"
+#include "rip/rip_options.h"
 #include "rip/rip_setup.h"
 #include "support/temp_home.h"
 
@@ -45,6 +46,68 @@ TEST(JobSettings, DefaultsMatchAFreshStart) {
     EXPECT_EQ(s.sectorsPerRead, 12u);
     EXPECT_TRUE(s.noOverflowCheck);
     EXPECT_EQ(s.fileFormatIndex, 0u);
+}
+
+// What the ripper page's option controls show goes to the settings and comes back whole.
+TEST(RipOptionsStore, EveryControlledOptionComesBack) {
+    TSettings settings(test::MakeTempFolder("ro") + "s.conf");
+    RipOptions o;
+    o.outputFolder = "/music/out";
+    o.fileTemplate = "<title>";
+    o.copyMode = CopyMode::TrackAtOnce;
+    o.normalize = true;
+    o.normalizePercent = 87;
+    o.fadeIn = false; // off, but the length its field shows is kept
+    o.fadeInLength = 35;
+    o.fadeOut = true;
+    o.fadeOutLength = 12;
+    o.stripSilence = true;
+    o.keepLeading = true;
+    o.keepTrailing = true;
+    o.leadingSilence = 7;
+    o.trailingSilence = 13;
+    o.copyOnlyChannel = true;
+    o.channelIndex = 1;
+    o.setTrackRange = true;
+    o.trackStart = "00:01.02";
+    o.trackLength = "00:03.04";
+    o.runCommand = true;
+    o.command = "echo <filename1>";
+    o.waitForCommand = true;
+    o.deleteOutput = true;
+    o.id3v1 = false;
+    o.id3v2 = false;
+    o.playlist = true;
+    SaveRipOptions(settings, o);
+    const RipOptions back = LoadRipOptions(settings);
+    EXPECT_EQ(back.outputFolder, o.outputFolder);
+    EXPECT_EQ(back.fileTemplate, o.fileTemplate);
+    EXPECT_EQ(back.copyMode, o.copyMode);
+    EXPECT_EQ(back.normalize, o.normalize);
+    EXPECT_EQ(back.normalizePercent, o.normalizePercent);
+    EXPECT_EQ(back.fadeIn, o.fadeIn);
+    EXPECT_EQ(back.fadeInLength, o.fadeInLength);
+    EXPECT_EQ(back.fadeInTenths, 0u);
+    EXPECT_EQ(back.fadeOut, o.fadeOut);
+    EXPECT_EQ(back.fadeOutLength, o.fadeOutLength);
+    EXPECT_EQ(back.fadeOutTenths, 12u);
+    EXPECT_EQ(back.stripSilence, o.stripSilence);
+    EXPECT_EQ(back.keepLeading, o.keepLeading);
+    EXPECT_EQ(back.keepTrailing, o.keepTrailing);
+    EXPECT_EQ(back.leadingSilence, o.leadingSilence);
+    EXPECT_EQ(back.trailingSilence, o.trailingSilence);
+    EXPECT_EQ(back.copyOnlyChannel, o.copyOnlyChannel);
+    EXPECT_EQ(back.channelIndex, o.channelIndex);
+    EXPECT_EQ(back.setTrackRange, o.setTrackRange);
+    EXPECT_EQ(back.trackStart, o.trackStart);
+    EXPECT_EQ(back.trackLength, o.trackLength);
+    EXPECT_EQ(back.runCommand, o.runCommand);
+    EXPECT_EQ(back.command, o.command);
+    EXPECT_EQ(back.waitForCommand, o.waitForCommand);
+    EXPECT_EQ(back.deleteOutput, o.deleteOutput);
+    EXPECT_EQ(back.id3v1, o.id3v1);
+    EXPECT_EQ(back.id3v2, o.id3v2);
+    EXPECT_EQ(back.playlist, o.playlist);
 }
 
 class RipSetupTest : public ::testing::Test {

@@ -462,35 +462,7 @@ void RipperPage::restoreState() {
     subformat_->setCurrentIndex(sub);
     acmTag_->setText(format_->AcmTagLabel());
     acmFormat_->setText(format_->AcmFormatLabel());
-    id3v1_->setChecked(s.Read(codes::TagId3v1));
-    id3v2_->setChecked(s.Read(codes::TagId3v2));
-    m3u_->setChecked(s.Read(codes::CreatePlaylist));
-    outputFolder_->setText(s.Read(codes::OutputFolder));
-    fileTemplate_->setCurrentText(s.Read(codes::FileNameTemplate));
-    fileTemplate_->lineEdit()->setCursorPosition(0); // the start of a long template shows
-    copyMode_->setCurrentIndex(s.Read(codes::CopyMode));
-    normalize_->setChecked(s.Read(codes::Normalize));
-    normPercent_->setValue(s.Read(codes::NormalizePercent));
-    fadeIn_->setChecked(s.Read(codes::FadeIn));
-    fadeInValue_->setText(FormatFadeTenths(FadeTenthsFromText(s.Read(codes::FadeInLength))));
-    fadeOut_->setChecked(s.Read(codes::FadeOut));
-    fadeOutValue_->setText(FormatFadeTenths(FadeTenthsFromText(s.Read(codes::FadeOutLength))));
-    stripSilence_->setChecked(s.Read(codes::StripSilence));
-    keepLeading_->setChecked(s.Read(codes::SetLeadingSilence));
-    keepTrailing_->setChecked(s.Read(codes::SetTrailingSilence));
-    leadingSilence_->setValue(StartupSilenceTenths(s.Read(codes::LeadingSilence)) / 10.0);
-    trailingSilence_->setValue(StartupSilenceTenths(s.Read(codes::TrailingSilence)) / 10.0);
-    const int channel = s.Read(codes::ChannelWord);
-    channel_->setChecked(ChannelCopyOn(uint8_t(channel)));
-    whichChannel_->setCurrentIndex(ChannelChoice(uint8_t(channel)));
-    setRange_->setChecked(s.Read(codes::SetTrackRange));
-    rangeStart_->setText(s.Read(codes::TrackStart));
-    rangeLength_->setText(s.Read(codes::TrackLength));
-    runCommand_->setChecked(s.Read(codes::RunCommand));
-    commands_->setCurrentText(s.Read(codes::ExternalCommand));
-    waitCommand_->setChecked(s.Read(codes::WaitForCommand));
-    deleteOutput_->setChecked(s.Read(codes::DeleteOutput));
-    updateOptionEnabling();
+    showOptions(LoadRipOptions(s));
 }
 
 void RipperPage::SaveState() {
@@ -501,32 +473,7 @@ void RipperPage::SaveState() {
     if (!ctx_.drives.empty() && device_->currentIndex() >= 0)
         s.Write(codes::LastDrive, device_->currentText());
     format_->Save(s);
-    s.Write(codes::TagId3v1, id3v1_->isChecked());
-    s.Write(codes::TagId3v2, id3v2_->isChecked());
-    s.Write(codes::CreatePlaylist, m3u_->isChecked());
-    s.Write(codes::OutputFolder, outputFolder_->text());
-    s.Write(codes::FileNameTemplate, fileTemplate_->currentText());
-    s.Write(codes::CopyMode, copyMode_->currentIndex());
-    s.Write(codes::Normalize, normalize_->isChecked());
-    s.Write(codes::NormalizePercent, normPercent_->value());
-    s.Write(codes::FadeIn, fadeIn_->isChecked());
-    s.Write(codes::FadeInLength, fadeInValue_->text());
-    s.Write(codes::FadeOut, fadeOut_->isChecked());
-    s.Write(codes::FadeOutLength, fadeOutValue_->text());
-    s.Write(codes::StripSilence, stripSilence_->isChecked());
-    s.Write(codes::SetLeadingSilence, keepLeading_->isChecked());
-    s.Write(codes::SetTrailingSilence, keepTrailing_->isChecked());
-    s.Write(codes::LeadingSilence, int(std::lround(leadingSilence_->value() * 10)));
-    s.Write(codes::TrailingSilence, int(std::lround(trailingSilence_->value() * 10)));
-    s.Write(codes::ChannelWord,
-            int(ChannelOptionByte(channel_->isChecked(), whichChannel_->currentIndex())));
-    s.Write(codes::SetTrackRange, setRange_->isChecked());
-    s.Write(codes::TrackStart, rangeStart_->text());
-    s.Write(codes::TrackLength, rangeLength_->text());
-    s.Write(codes::RunCommand, runCommand_->isChecked());
-    s.Write(codes::ExternalCommand, commands_->currentText());
-    s.Write(codes::WaitForCommand, waitCommand_->isChecked());
-    s.Write(codes::DeleteOutput, deleteOutput_->isChecked());
+    SaveRipOptions(s, shownOptions());
 }
 
 void RipperPage::StartPolling() {

@@ -156,6 +156,10 @@ private:
     void subformatChanged(int item);
     void formatTabChanged(int tab);
     void updateOptionEnabling();
+    // The option controls and RipOptions, both ways: what they show (as the settings keep
+    // it), and what the rip takes of it.
+    void showOptions(const RipOptions& options);
+    RipOptions shownOptions() const;
     RipOptions optionsFromControls() const;
     void jobEnded();
     void setControlsEnabled(bool enabled);

@@ -222,7 +222,8 @@ QWidget* RipperPage::buildAdvancedTab() {
 
     auto* rangeBox = new QGroupBox(tab);
     auto* rl = new QGridLayout(rangeBox);
-    setRange_ = checkBox(QStringLiteral("Set track start and length"), rangeBox, "setTrackRangeCheck");
+    setRange_ =
+        checkBox(QStringLiteral("Set track start and length"), rangeBox, "setTrackRangeCheck");
     rangeStart_ = new QLineEdit(rangeBox);
     rangeStart_->setObjectName(QStringLiteral("Start"));
     rangeStart_->setMaxLength(8);
@@ -238,13 +239,14 @@ QWidget* RipperPage::buildAdvancedTab() {
 
     auto* commandBox = new QGroupBox(tab);
     auto* cl = new QVBoxLayout(commandBox);
-    runCommand_ =
-        checkBox(QStringLiteral("Run external command for each track:"), commandBox, "runCommandCheck");
+    runCommand_ = checkBox(QStringLiteral("Run external command for each track:"), commandBox,
+                           "runCommandCheck");
     commands_ = new QComboBox(commandBox);
     commands_->setObjectName(QStringLiteral("Commands"));
     commands_->setEditable(true);
     commands_->addItems(ReadCompanionList(kCommandHistory));
-    waitCommand_ = checkBox(QStringLiteral("Wait command to complete"), commandBox, "waitCommandCheck");
+    waitCommand_ =
+        checkBox(QStringLiteral("Wait command to complete"), commandBox, "waitCommandCheck");
     deleteOutput_ = checkBox(QStringLiteral("Delete output file"), commandBox, "deleteOutputCheck");
     cl->addWidget(runCommand_);
     cl->addWidget(commands_);
@@ -332,20 +334,54 @@ void RipperPage::updateOptionEnabling() {
     rangeLength_->setEnabled(setRange_->isChecked());
 }
 
-RipOptions RipperPage::optionsFromControls() const {
-    // What the page has no control for yet keeps its saved value.
+void RipperPage::showOptions(const RipOptions& o) {
+    id3v1_->setChecked(o.id3v1);
+    id3v2_->setChecked(o.id3v2);
+    m3u_->setChecked(o.playlist);
+    outputFolder_->setText(o.outputFolder);
+    fileTemplate_->setCurrentText(o.fileTemplate);
+    fileTemplate_->lineEdit()->setCursorPosition(0); // the start of a long template shows
+    copyMode_->setCurrentIndex(static_cast<int>(o.copyMode));
+    normalize_->setChecked(o.normalize);
+    normPercent_->setValue(static_cast<int>(o.normalizePercent));
+    fadeIn_->setChecked(o.fadeIn);
+    fadeInValue_->setText(FormatFadeTenths(static_cast<int>(o.fadeInLength)));
+    fadeOut_->setChecked(o.fadeOut);
+    fadeOutValue_->setText(FormatFadeTenths(static_cast<int>(o.fadeOutLength)));
+    stripSilence_->setChecked(o.stripSilence);
+    keepLeading_->setChecked(o.keepLeading);
+    keepTrailing_->setChecked(o.keepTrailing);
+    leadingSilence_->setValue(StartupSilenceTenths(static_cast<int>(o.leadingSilence)) / 10.0);
+    trailingSilence_->setValue(StartupSilenceTenths(static_cast<int>(o.trailingSilence)) / 10.0);
+    channel_->setChecked(o.copyOnlyChannel);
+    whichChannel_->setCurrentIndex(static_cast<int>(o.channelIndex));
+    setRange_->setChecked(o.setTrackRange);
+    rangeStart_->setText(o.trackStart);
+    rangeLength_->setText(o.trackLength);
+    runCommand_->setChecked(o.runCommand);
+    commands_->setCurrentText(o.command);
+    waitCommand_->setChecked(o.waitForCommand);
+    deleteOutput_->setChecked(o.deleteOutput);
+    updateOptionEnabling();
+}
+
+RipOptions RipperPage::shownOptions() const {
+    // What the page has no control for keeps its saved value.
     RipOptions o = LoadRipOptions(ctx_.settings);
     o.outputFolder = outputFolder_->text();
     o.fileTemplate = fileTemplate_->currentText();
     o.copyMode = static_cast<CopyMode>(copyMode_->currentIndex());
-    o.normalize = normalize_->isEnabled() && normalize_->isChecked();
+    o.normalize = normalize_->isChecked();
     o.normalizePercent = uint32_t(normPercent_->value());
-    o.fadeInTenths = fadeIn_->isChecked() ? uint32_t(FadeTenthsFromText(fadeInValue_->text())) : 0;
-    o.fadeOutTenths =
-        fadeOut_->isChecked() ? uint32_t(FadeTenthsFromText(fadeOutValue_->text())) : 0;
+    o.fadeIn = fadeIn_->isChecked();
+    o.fadeOut = fadeOut_->isChecked();
+    o.fadeInLength = uint32_t(FadeTenthsFromText(fadeInValue_->text()));
+    o.fadeOutLength = uint32_t(FadeTenthsFromText(fadeOutValue_->text()));
+    o.fadeInTenths = o.fadeIn ? o.fadeInLength : 0;
+    o.fadeOutTenths = o.fadeOut ? o.fadeOutLength : 0;
     o.stripSilence = stripSilence_->isChecked();
-    o.keepLeading = keepLeading_->isEnabled() && keepLeading_->isChecked();
-    o.keepTrailing = keepTrailing_->isEnabled() && keepTrailing_->isChecked();
+    o.keepLeading = keepLeading_->isChecked();
+    o.keepTrailing = keepTrailing_->isChecked();
     o.leadingSilence = uint32_t(std::lround(leadingSilence_->value() * 10));
     o.trailingSilence = uint32_t(std::lround(trailingSilence_->value() * 10));
     o.copyOnlyChannel = channel_->isChecked();
@@ -353,12 +389,12 @@ RipOptions RipperPage::optionsFromControls() const {
     o.setTrackRange = setRange_->isChecked();
     o.trackStart = rangeStart_->text();
     o.trackLength = rangeLength_->text();
-    o.runCommand = runCommand_->isEnabled() && runCommand_->isChecked();
+    o.runCommand = runCommand_->isChecked();
     o.command = commands_->currentText();
     o.waitForCommand = waitCommand_->isChecked();
     o.deleteOutput = deleteOutput_->isChecked();
-    o.id3v1 = id3v1_->isEnabled() && id3v1_->isChecked();
-    o.id3v2 = id3v2_->isEnabled() && id3v2_->isVisible() && id3v2_->isChecked();
+    o.id3v1 = id3v1_->isChecked();
+    o.id3v2 = id3v2_->isChecked();
     o.playlist = m3u_->isChecked();
     o.windowsFormat = format_->Tab() == FormatTab::System;
     const EncoderSelection sel = format_->Selection();
@@ -369,6 +405,18 @@ RipOptions RipperPage::optionsFromControls() const {
     bool exists = false;
     o.fileFormatName = QString::fromUtf8(format_->CurrentFileFormat(&exists).extension);
     o.soundCard = !o.windowsFormat && IsSoundCardEncoder(ctx_.encoders, sel.plugin);
+    return o;
+}
+
+RipOptions RipperPage::optionsFromControls() const {
+    RipOptions o = shownOptions();
+    // What the rip takes: an option whose control the page has switched off does not apply.
+    o.normalize = o.normalize && normalize_->isEnabled();
+    o.keepLeading = o.keepLeading && keepLeading_->isEnabled();
+    o.keepTrailing = o.keepTrailing && keepTrailing_->isEnabled();
+    o.runCommand = o.runCommand && runCommand_->isEnabled();
+    o.id3v1 = o.id3v1 && id3v1_->isEnabled();
+    o.id3v2 = o.id3v2 && id3v2_->isEnabled() && id3v2_->isVisible();
     return o;
 }
 
