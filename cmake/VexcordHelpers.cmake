@@ -31,10 +31,11 @@ endfunction()
 function(vexcord_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  # Line tables are enough for a failing test's backtrace, and full debug information is
-  # a third of what compiling a test costs.
+  # Tests are built for compile time (the code they test keeps its own optimisation): line
+  # tables are enough for a failing test's backtrace, and full debug information and -O2
+  # are half of what compiling a test costs.
   if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
-    target_compile_options(${name} PRIVATE -g1)
+    target_compile_options(${name} PRIVATE -O1 -g1)
   endif()
   # The gtest printers for Qt's strings reach every file: through the precompiled header,
   # which must come first, or on their own.
