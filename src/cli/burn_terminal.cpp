@@ -112,16 +112,14 @@ void BurnTerminal::TrackVerified(const TrackVerdict& v) {
         return;
     }
     clearLine();
-    const QString line =
-        QStringLiteral("Track %1: %2").arg(v.track, 2, 10, QLatin1Char('0')).arg(v.text);
-    std::fprintf(out_, "%s\n", EscapeControlCharacters(line, true).toUtf8().constData());
+    PrintLine(QStringLiteral("Track %1: %2").arg(v.track, 2, 10, QLatin1Char('0')).arg(v.text),
+              out_);
     std::fflush(out_);
 }
 
 void BurnTerminal::ReadBackEnded(bool, const QString& why) {
     if (!why.isEmpty())
-        std::fprintf(stderr, "vexcord-cli: %s\n",
-                     EscapeControlCharacters(why).toLocal8Bit().constData());
+        PrintError(why);
 }
 
 void BurnTerminal::JobEnded(bool succeeded) {

@@ -39,13 +39,4 @@ bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args) {
     return false;
 }
 
-void PrintError(const QString& message) {
-    std::fprintf(stderr, "vexcord-cli: %s\n",
-                 EscapeControlCharacters(message).toLocal8Bit().constData());
-}
-
-void PrintLine(const QString& line) {
-    std::fprintf(stdout, "%s\n", EscapeControlCharacters(line, true).toUtf8().constData());
-}
-
 } // namespace vx::cli

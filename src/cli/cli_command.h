@@ -32,9 +32,4 @@ bool ParseOrExplain(QCommandLineParser& parser, const QStringList& args);
 // ParseOrExplain for a command that takes options only: a positional argument is an error.
 bool ParseOptionsOnly(QCommandLineParser& parser, const QStringList& args);
 
-// Writes "vexcord-cli: <message>" to stderr, control characters escaped.
-void PrintError(const QString& message);
-// Writes the line to stdout, control characters other than tabs escaped.
-void PrintLine(const QString& line);
-
 } // namespace vx::cli

@@ -5,17 +5,13 @@
 #include <map>
 
 #include "cd/cdda_api.h"
-#include "cd/cdr.h"
 #include "cd/device_table.h"
 #include "cli/burn_terminal.h"
 #include "cli/cli_command.h"
 #include "cli/interrupt_watch.h"
-#include "cli/json_output.h"
 #include "cli/recorder_access.h"
 #include "platform/folders.h"
-#include "writer/burn_verify.h"
 #include "writer/device_recording.h"
-#include "writer/recorder_read_back.h"
 #include "writer/recording_job.h"
 
 namespace vx::cli {

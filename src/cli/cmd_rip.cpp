@@ -139,8 +139,9 @@ bool applyFlags(const Flags& f, RipOptions& o) {
         const QString text = f.value(name);
         if (text.isEmpty() || !text[0].isDigit())
             return fail(QStringLiteral("--%1 must be seconds such as 2.5").arg(name));
-        (qstrcmp(name, "fade-in") == 0 ? o.fadeInTenths : o.fadeOutTenths) =
-            uint32_t(FadeTenthsFromText(text));
+        const bool in = qstrcmp(name, "fade-in") == 0;
+        (in ? o.fadeIn : o.fadeOut) = true;
+        (in ? o.fadeInLength : o.fadeOutLength) = uint32_t(FadeTenthsFromText(text));
     }
     if (f.isSet("strip-silence"))
         o.stripSilence = true;

@@ -16,4 +16,13 @@ QString EscapeControlCharacters(const QString& text, bool keepTabs) {
     return out;
 }
 
+void PrintError(const QString& message) {
+    std::fprintf(stderr, "vexcord-cli: %s\n",
+                 EscapeControlCharacters(message).toLocal8Bit().constData());
+}
+
+void PrintLine(const QString& line, FILE* out) {
+    std::fprintf(out, "%s\n", EscapeControlCharacters(line, true).toUtf8().constData());
+}
+
 } // namespace vx::cli

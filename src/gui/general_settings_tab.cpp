@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/settings.h"
+#include "app/ui/list_look_view.h"
 #include "platform/thread_nice.h"
 
 namespace vx {
@@ -127,18 +128,18 @@ GeneralSettingsTab::GeneralSettingsTab(const ListLook& current, const FontPicker
     connect(browseForWave_, &QPushButton::clicked, this, &GeneralSettingsTab::browseForWave);
     connect(selectFont, &QPushButton::clicked, this, &GeneralSettingsTab::chooseFont);
     connect(pickColour, &QPushButton::clicked, this, &GeneralSettingsTab::chooseColour);
+    // The boxes say they were modified themselves (check()).
     connect(gridLines_, &QCheckBox::toggled, this, [this](bool on) {
         look_.gridLines = on;
-        changeLook();
+        emit lookChanged(look_);
     });
     connect(checkBoxes_, &QCheckBox::toggled, this, [this](bool on) {
         look_.checkBoxes = on;
-        changeLook();
+        emit lookChanged(look_);
     });
 }
 
 void GeneralSettingsTab::Load(const TSettings& s) {
-    loading_ = true;
     higherPriority_->setChecked(s.Read(codes::HighPriority));
     playSound_->setChecked(s.Read(codes::PlaySound));
     whatSound_->setText(s.Read(codes::SoundFile));
@@ -154,7 +155,6 @@ void GeneralSettingsTab::Load(const TSettings& s) {
     convertSpace_->setChecked(s.Read(codes::ConvertSpaces));
     lowercase_->setChecked(s.Read(codes::LowerCaseNames));
     updateEnabling();
-    loading_ = false;
 }
 
 void GeneralSettingsTab::Apply(TSettings& s) {
@@ -182,13 +182,12 @@ void GeneralSettingsTab::updateEnabling() {
 }
 
 void GeneralSettingsTab::changeLook() {
-    if (!loading_)
-        emit lookChanged(look_);
+    emit lookChanged(look_);
     emit modified();
 }
 
 void GeneralSettingsTab::showFont() {
-    const QFont current = look_.font ? QFont(look_.font->family) : QWidget::font();
+    const QFont current = ListLookFont(look_, QWidget::font());
     const int points =
         look_.font ? PointsOfPixels(look_.font->pixelHeight) : std::max(current.pointSize(), 1);
     fontEdit_->setText(QStringLiteral("%1 %2").arg(current.family()).arg(points));
@@ -200,13 +199,7 @@ void GeneralSettingsTab::showFont() {
 }
 
 void GeneralSettingsTab::chooseFont() {
-    QFont current = QWidget::font();
-    if (look_.font) {
-        current = QFont(look_.font->family);
-        current.setPixelSize(look_.font->pixelHeight);
-        current.setBold(look_.font->bold);
-        current.setItalic(look_.font->italic);
-    }
+    const QFont current = ListLookFont(look_, QWidget::font());
     std::optional<QFont> chosen;
     if (pickFont_) {
         chosen = pickFont_(current);

@@ -44,7 +44,6 @@ private:
     ListLook look_;
     const FontPicker& pickFont_;
     const ColourPicker& pickColour_;
-    bool loading_ = false;
 
     QCheckBox* higherPriority_;
     QCheckBox* playSound_;

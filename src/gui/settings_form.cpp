@@ -52,14 +52,12 @@ TSettingsForm::TSettingsForm(TSettings& settings, CDR* reader, int page, bool fo
     connect(apply_, &QPushButton::clicked, this, &TSettingsForm::Apply);
     layout->addWidget(buttons);
 
+    // Loaded before they are listened to: loading modifies nothing.
     for (SettingsTab* tab : std::initializer_list<SettingsTab*>{general_, freedb_, reader_}) {
         if (!tab)
             continue;
         tab->Load(settings_);
-        connect(tab, &SettingsTab::modified, this, [this] {
-            if (!loading_)
-                apply_->setEnabled(true);
-        });
+        connect(tab, &SettingsTab::modified, this, [this] { apply_->setEnabled(true); });
     }
     connect(general_, &GeneralSettingsTab::lookChanged, this, [this](const ListLook& changed) {
         if (lookChanged)
@@ -70,7 +68,6 @@ TSettingsForm::TSettingsForm(TSettings& settings, CDR* reader, int page, bool fo
     if (page < 0 || page >= pages_->count() || !pages_->isTabVisible(page))
         page = General;
     pages_->setCurrentIndex(page);
-    loading_ = false;
     apply_->setEnabled(false);
     if (focusEmail)
         freedb_->FocusEmail();

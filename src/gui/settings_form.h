@@ -56,7 +56,6 @@ public:
 private:
     TSettings& settings_;
     int sectorsLimit_ = 255;
-    bool loading_ = true;
 
     QTabWidget* pages_;
     QPushButton* apply_;

@@ -1,11 +1,8 @@
 #pragma once
 // Finding CD devices on this machine.
 
-#include <memory>
 #include <string>
 #include <vector>
-
-#include "platform/scsi_transport.h"
 
 namespace vx {
 

@@ -28,8 +28,6 @@ RipOptions LoadRipOptions(const TSettings& s) {
     o.fadeOut = s.Read(codes::FadeOut);
     o.fadeInLength = static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeInLength)));
     o.fadeOutLength = static_cast<uint32_t>(FadeTenthsFromText(s.Read(codes::FadeOutLength)));
-    o.fadeInTenths = o.fadeIn ? o.fadeInLength : 0;
-    o.fadeOutTenths = o.fadeOut ? o.fadeOutLength : 0;
     o.setTrackRange = s.Read(codes::SetTrackRange);
     o.trackStart = s.Read(codes::TrackStart);
     o.trackLength = s.Read(codes::TrackLength);

@@ -27,14 +27,14 @@ struct RipOptions {
     uint32_t trailingSilence = 5;
     uint32_t channelIndex = 0; // 0 left, 1 right
     bool copyOnlyChannel = false;
-    uint32_t fadeInTenths = 0; // 0 = off: what the rip takes
-    uint32_t fadeOutTenths = 0;
-    // The fades as the page keeps them: on or off, and the length its field shows either
-    // way (tenths of a second).
+    // The fades: on or off, and the length (tenths of a second), kept while a fade is off.
     bool fadeIn = false;
     bool fadeOut = false;
     uint32_t fadeInLength = 20;
     uint32_t fadeOutLength = 20;
+    // What the rip takes: the length of a fade that is on, else 0.
+    uint32_t FadeInTenths() const { return fadeIn ? fadeInLength : 0; }
+    uint32_t FadeOutTenths() const { return fadeOut ? fadeOutLength : 0; }
     bool testAndCopy = false;  // for one run only; not stored
     bool accurateRip = false;  // d02 (LoadRipOptions reads it; off for records made by hand)
     QString accurateRipServer; // d01, host[:port]

@@ -55,8 +55,8 @@ void fillOptions(CSAVESETTINGS& s, const RipOptions& o, const TSettings& setting
     s.keepTrailing = o.keepTrailing;
     s.leadingSilence = o.leadingSilence;
     s.trailingSilence = o.trailingSilence;
-    s.fadeIn = o.fadeInTenths;
-    s.fadeOut = o.fadeOutTenths;
+    s.fadeIn = o.FadeInTenths();
+    s.fadeOut = o.FadeOutTenths();
     s.encoderIndex = o.encoderIndex;
     s.subformatIndex = o.subformatIndex;
     s.fileFormatIndex = 0;

@@ -87,10 +87,10 @@ TEST(RipOptionsStore, EveryControlledOptionComesBack) {
     EXPECT_EQ(back.normalizePercent, o.normalizePercent);
     EXPECT_EQ(back.fadeIn, o.fadeIn);
     EXPECT_EQ(back.fadeInLength, o.fadeInLength);
-    EXPECT_EQ(back.fadeInTenths, 0u);
+    EXPECT_EQ(back.FadeInTenths(), 0u);
     EXPECT_EQ(back.fadeOut, o.fadeOut);
     EXPECT_EQ(back.fadeOutLength, o.fadeOutLength);
-    EXPECT_EQ(back.fadeOutTenths, 12u);
+    EXPECT_EQ(back.FadeOutTenths(), 12u);
     EXPECT_EQ(back.stripSilence, o.stripSilence);
     EXPECT_EQ(back.keepLeading, o.keepLeading);
     EXPECT_EQ(back.keepTrailing, o.keepTrailing);
@@ -203,8 +203,9 @@ TEST_F(RipSetupTest, OptionsComeFromTheControlsAndTheDrive) {
     o.normalize = true;
     o.channelIndex = 1;
     o.copyOnlyChannel = true;
-    o.fadeInTenths = static_cast<uint32_t>(FadeTenthsFromText("2.5"));
-    o.fadeOutTenths = static_cast<uint32_t>(FadeTenthsFromText("3"));
+    o.fadeIn = o.fadeOut = true;
+    o.fadeInLength = static_cast<uint32_t>(FadeTenthsFromText("2.5"));
+    o.fadeOutLength = static_cast<uint32_t>(FadeTenthsFromText("3"));
     o.playlist = true;
     o.windowsFormat = true;
     RipSetup r = BuildRipJob(d.list, d.toc, o, settings, "Drive A");

@@ -153,12 +153,11 @@ RipperPage::RipperPage(RipperPageContext context, QWidget* parent)
 }
 
 void RipperPage::buildPlayer() {
-    SoundCardPlayer::OutputOpener open = ctx_.openOutput;
-    if (!open)
-        open = [](std::string* error) {
-            return AudioOut::Open(AudioOut::Backend::Auto, {}, error);
-        };
-    player_ = new PlayerToolbar(ctx_.drives, std::move(open), playerSlot_);
+    // The sound card the system chooses.
+    player_ = new PlayerToolbar(
+        ctx_.drives,
+        [](std::string* error) { return AudioOut::Open(AudioOut::Backend::Auto, {}, error); },
+        playerSlot_);
     playerSlot_->layout()->addWidget(player_);
     player_->focusedRow = [this] { return FocusedRow(); };
     player_->eject = [this] { Eject(); };
@@ -433,9 +432,8 @@ void RipperPage::ShowListLook(const ListLook& look) {
     const std::initializer_list<QWidget*> fields = {artist_, album_,     genre_,
                                                     year_,   trackMemo_, discMemo_};
     ApplyListLook(*tracks_, look, QWidget::font(), QWidget::palette());
-    const QFont font = ListLookFont(look, QWidget::font());
     for (QWidget* w : fields)
-        w->setFont(font);
+        w->setFont(tracks_->font());
     if (checksChanged)
         fillList();
 }

@@ -16,7 +16,6 @@
 #include "metadata/freedb_lookup.h"
 #include "metadata/freedb_worker.h"
 #include "metadata/track_list_edits.h"
-#include "playback/sound_card_player.h"
 #include "rip/ui/drive_worker.h"
 
 class QCheckBox;
@@ -53,8 +52,6 @@ struct RipperPageContext {
     SystemCodecs* systemCodecs = nullptr;
     std::vector<CDR*> drives;
     CompletionSound* sound = nullptr;
-    // Where the CD player plays; none: the sound card the system chooses.
-    SoundCardPlayer::OutputOpener openOutput;
 };
 
 class RipperPage : public QWidget {

@@ -377,8 +377,6 @@ RipOptions RipperPage::shownOptions() const {
     o.fadeOut = fadeOut_->isChecked();
     o.fadeInLength = uint32_t(FadeTenthsFromText(fadeInValue_->text()));
     o.fadeOutLength = uint32_t(FadeTenthsFromText(fadeOutValue_->text()));
-    o.fadeInTenths = o.fadeIn ? o.fadeInLength : 0;
-    o.fadeOutTenths = o.fadeOut ? o.fadeOutLength : 0;
     o.stripSilence = stripSilence_->isChecked();
     o.keepLeading = keepLeading_->isChecked();
     o.keepTrailing = keepTrailing_->isChecked();

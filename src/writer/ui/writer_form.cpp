@@ -10,10 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "cd/c_device.h"
-#include "cd/cdr.h"
-#include "writer/recorder_read_back.h"
-
 namespace vx {
 namespace {
 

@@ -17,19 +17,14 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
-class QListView;
 class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSplitter;
-class QStackedWidget;
 class QTabWidget;
 class QTimer;
-class QToolButton;
-class QTreeView;
 class QTreeWidgetItem;
 
 namespace vx {
