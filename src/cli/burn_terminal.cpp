@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <algorithm>
-#include <chrono>
 #include <unistd.h>
 
 #include "cli/json_output.h"
@@ -23,14 +22,8 @@ void printJson(FILE* out, const QJsonObject& o) {
 
 } // namespace
 
-BurnTerminal::BurnTerminal(Style style, FILE* out, bool testMode, int speedKBps)
-    : style_(style), out_(out), tty_(isatty(fileno(out)) != 0), view_(testMode, speedKBps) {}
-
-BurnTerminal::~BurnTerminal() {
-    ended_ = true;
-    if (poller_.joinable())
-        poller_.join();
-}
+BurnTerminal::BurnTerminal(Style style, FILE* out)
+    : style_(style), out_(out), tty_(isatty(fileno(out)) != 0) {}
 
 void BurnTerminal::clearLine() {
     if (lineOpen_) {
@@ -56,27 +49,22 @@ void BurnTerminal::StatusLine(const QString& text, StatusStyle style) {
     std::fflush(out_);
 }
 
-void BurnTerminal::RingAttached(TBuffer& ring) {
+void BurnTerminal::Progress(const JobProgress& progress) {
     std::lock_guard lock(mutex_);
-    ring_ = &ring;
-    poller_ = std::thread([this] { pollLoop(); });
+    progress_ = progress;
+    ranEmpty_ = ranEmpty_ || progress.bufferRanEmpty;
 }
 
-void BurnTerminal::pollLoop() {
-    while (!ended_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRecordingTickMs));
-        std::lock_guard lock(mutex_);
-        const WriteProgress p = ring_->GetProgress();
-        const double fill = ring_->FillLevel();
-        draw(view_.Tick(p, ring_->Failed(), ring_->CancelRequested()), fill);
-        if (ring_->RanEmpty())
-            ranEmpty_ = true;
-    }
+// The job's tick ends with its step: one drawing per tick.
+void BurnTerminal::Step(const JobStep& step) {
+    std::lock_guard lock(mutex_);
+    phase_ = step.text;
+    draw();
 }
 
-void BurnTerminal::draw(const RecordingView& v, double fill) {
+void BurnTerminal::draw() {
     // The phase without its dots names the bar; a new phase starts a new line off a TTY.
-    QString phase = v.phaseText;
+    QString phase = phase_;
     while (phase.endsWith(QLatin1Char('.')))
         phase.chop(1);
     if (style_ == Style::Json) {
@@ -95,10 +83,12 @@ void BurnTerminal::draw(const RecordingView& v, double fill) {
         return;
     }
     lastPhase_ = phase;
+    const int track = static_cast<int>(progress_.partPercent);
+    const int total = static_cast<int>(progress_.percent);
     std::fprintf(out_, "\r\033[K%-26s [%s] %3d%%  total [%s] %3d%%  ring %3d%%",
-                 phase.toUtf8().constData(), bar(v.trackPercent, 20).toUtf8().constData(),
-                 v.trackPercent, bar(v.totalPercent, 20).toUtf8().constData(), v.totalPercent,
-                 int(fill * 100));
+                 phase.toUtf8().constData(), bar(track, 20).toUtf8().constData(), track,
+                 bar(total, 20).toUtf8().constData(), total,
+                 int(std::max(0.0, progress_.bufferFill) * 100));
     lineOpen_ = true;
     std::fflush(out_);
 }
@@ -122,18 +112,13 @@ void BurnTerminal::ReadBackEnded(bool, const QString& why) {
         PrintError(why);
 }
 
-void BurnTerminal::JobEnded(bool succeeded) {
-    ended_ = true;
-    if (poller_.joinable())
-        poller_.join();
+void BurnTerminal::Finished(const JobEnd& end) {
     std::lock_guard lock(mutex_);
-    if (ring_ && ring_->RanEmpty())
-        ranEmpty_ = true;
     clearLine();
     if (style_ == Style::Json)
-        printJson(
-            out_,
-            {{"event", "ended"}, {"succeeded", succeeded}, {"ringRanEmpty", bool(ranEmpty_)}});
+        printJson(out_, {{"event", "ended"},
+                         {"succeeded", end.outcome == JobOutcome::Succeeded},
+                         {"ringRanEmpty", ranEmpty_}});
 }
 
 } // namespace vx::cli

@@ -166,15 +166,15 @@ int run(const QStringList& args) {
     const auto style = f.parser.isSet(f.json)    ? BurnTerminal::Style::Json
                        : f.parser.isSet(f.quiet) ? BurnTerminal::Style::Quiet
                                                  : BurnTerminal::Style::Text;
-    BurnTerminal observer(style, stdout, request.testWrite, kBps);
+    BurnTerminal observer(style, stdout);
     RecordingJob job(std::move(request), observer);
     {
         InterruptWatch watch;
-        watch.Arm([&job] { job.Cancel(); });
+        watch.Arm([&job] { job.RequestStop(); });
         job.Start();
         job.Wait();
     }
-    return job.Succeeded() ? kExitOk : kExitFailed;
+    return job.Outcome() == JobOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
 RegisterCommand reg({"burn", "record audio files as an audio CD", run});

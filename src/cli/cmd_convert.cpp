@@ -203,15 +203,13 @@ int run(const QStringList& args) {
             return kExitFailed;
         }
         // Ctrl-C abandons the running files.
-        watch.Arm([&] { conversion.RequestCancel(); });
+        watch.Arm([&] { conversion.RequestStop(); });
         conversion.Wait();
     }
     CliSound sound;
     if (settings->Read(codes::PlaySound))
         sound.Play(settings->Read(codes::SoundFile));
-    const ConversionSummary summary = conversion.Summary();
-    return summary.failed == 0 && summary.notConverted == 0 && !summary.cancelled ? kExitOk
-                                                                                  : kExitFailed;
+    return conversion.Outcome() == JobOutcome::Succeeded ? kExitOk : kExitFailed;
 }
 
 RegisterCommand reg({"convert", "convert audio files into another format", run});

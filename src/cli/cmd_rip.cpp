@@ -436,14 +436,14 @@ int run(const QStringList& args) {
         // done line a failure goes to stderr.
         job->WaitForCommands([&](const QString& failure) {
             if (style == TerminalObserver::Style::Json)
-                observer.ShowStatusLine(failure);
+                observer.StatusLine(failure, StatusStyle::Plain);
             else
                 PrintError(failure);
         });
     }
     WaitForExternalCommands();
-    return job->Failed() == 0 && job->CommandFailures() == 0 && !job->StopRequested() ? kExitOk
-                                                                                      : kExitFailed;
+    return job->Outcome() == JobOutcome::Succeeded && job->CommandFailures() == 0 ? kExitOk
+                                                                                  : kExitFailed;
 }
 
 RegisterCommand reg({"rip", "rip the tracks of a disc into tagged files", run});

@@ -29,14 +29,6 @@ QString percentText(double percent) {
 ConversionTerminal::ConversionTerminal(Style style, FILE* out, int fileCount)
     : style_(style), out_(out), tty_(isatty(fileno(out)) != 0), fileCount_(fileCount) {}
 
-QString ConversionTerminal::FinalLine(const ConversionSummary& s) {
-    QString line =
-        QStringLiteral("Done, %1 file(s) converted, %2 failed").arg(s.done).arg(s.failed);
-    if (s.cancelled)
-        line += QStringLiteral(", cancelled (%1 not converted)").arg(s.notConverted);
-    return line;
-}
-
 void ConversionTerminal::printLine(const QString& text) {
     clearBars();
     std::fprintf(out_, "%s\n", shown(text).constData());
@@ -61,19 +53,9 @@ void ConversionTerminal::drawBars() {
                      shown(ExtractFileNamePart(r.input, false)).constData());
         ++barsShown_;
     }
-    std::fprintf(out_, "total [%s] %s  %d of %d file(s)\n",
-                 bar(totalPercent(), 20).toUtf8().constData(),
-                 percentText(totalPercent()).toUtf8().constData(), finished_, fileCount_);
+    std::fprintf(out_, "total [%s] %s  %d of %d file(s)\n", bar(total_, 20).toUtf8().constData(),
+                 percentText(total_).toUtf8().constData(), finished_, fileCount_);
     ++barsShown_;
-}
-
-double ConversionTerminal::totalPercent() const {
-    if (fileCount_ <= 0)
-        return 100;
-    double sum = finished_ * 100.0;
-    for (const auto& [index, r] : running_)
-        sum += r.percent;
-    return sum / fileCount_;
 }
 
 void ConversionTerminal::NamesChanged(int fileIndex, const QString& input, const QString& output,
@@ -100,7 +82,10 @@ void ConversionTerminal::FileStarted(int fileIndex) {
     }
 }
 
-void ConversionTerminal::Progress(int fileIndex, double percent) {
+void ConversionTerminal::Progress(const JobProgress& progress) {
+    total_ = progress.percent;
+    const int fileIndex = progress.part;
+    const double percent = progress.partPercent;
     auto it = running_.find(fileIndex);
     if (it == running_.end())
         return;
@@ -113,7 +98,7 @@ void ConversionTerminal::Progress(int fileIndex, double percent) {
                      JsonLine({{"event", "progress"},
                                {"file", fileIndex},
                                {"percent", static_cast<int>(percent)},
-                               {"total", static_cast<int>(totalPercent())}})
+                               {"total", static_cast<int>(total_)}})
                          .constData());
         std::fflush(out_);
     } else if (style_ == Style::Text && tty_) {
@@ -149,19 +134,19 @@ void ConversionTerminal::FileDone(int fileIndex, const QString& output) {
     fileEnded(fileIndex, "done", "output", output, QStringLiteral("Converted: %1 -> %2"));
 }
 
-void ConversionTerminal::AllDone(const ConversionSummary& summary) {
+void ConversionTerminal::Finished(const JobEnd& end) {
     clearBars();
     running_.clear();
     if (style_ == Style::Json) {
         std::fprintf(out_, "%s\n",
                      JsonLine({{"event", "finished"},
-                               {"converted", summary.done},
-                               {"failed", summary.failed},
-                               {"notConverted", summary.notConverted},
-                               {"cancelled", summary.cancelled}})
+                               {"converted", end.done},
+                               {"failed", end.failed},
+                               {"notConverted", end.notDone},
+                               {"cancelled", end.outcome == JobOutcome::Stopped}})
                          .constData());
     } else {
-        std::fprintf(out_, "%s\n", shown(FinalLine(summary)).constData());
+        std::fprintf(out_, "%s\n", shown(end.line).constData());
     }
     std::fflush(out_);
 }

@@ -21,11 +21,8 @@ public:
     void FileStarted(int fileIndex) override;
     void FileFailed(int fileIndex, const QString& error) override;
     void FileDone(int fileIndex, const QString& output) override;
-    void Progress(int fileIndex, double percent) override;
-    void AllDone(const ConversionSummary& summary) override;
-
-    // "Done, 3 file(s) converted, 1 failed", with ", cancelled" after a cancel.
-    static QString FinalLine(const ConversionSummary& summary);
+    void Progress(const JobProgress& progress) override;
+    void Finished(const JobEnd& end) override;
 
 private:
     struct Running {
@@ -40,13 +37,13 @@ private:
     void printLine(const QString& text);
     void clearBars();
     void drawBars();
-    double totalPercent() const;
 
     Style style_;
     FILE* out_;
     bool tty_;
     int fileCount_;
     int finished_ = 0;
+    double total_ = 0; // the run's percent
     std::map<int, Running> running_;
     int barsShown_ = 0; // lines of bars now on the screen
 };

@@ -63,15 +63,15 @@ void TerminalObserver::drawBar() {
         return;
     const QString line =
         QStringLiteral("track [%1] %2  total [%3] %4  %5  %6 left%7")
-            .arg(bar(progress_.trackPercent, 20), FormatPercent(progress_.trackPercent),
-                 bar(progress_.totalPercent, 20), FormatPercent(progress_.totalPercent),
+            .arg(bar(progress_.partPercent, 20), FormatPercent(progress_.partPercent),
+                 bar(progress_.percent, 20), FormatPercent(progress_.percent),
                  FormatSpeed(times_.totalSpeed), FormatClock(times_.totalRemaining),
-                 filterStatus_.isEmpty() ? QString() : QStringLiteral("  ") + filterStatus_);
+                 step_.isEmpty() ? QString() : QStringLiteral("  ") + step_);
     std::fprintf(out_, "\r\033[K%s", shown(line).constData());
     std::fflush(out_);
 }
 
-void TerminalObserver::ShowStatusLine(const QString& text) {
+void TerminalObserver::StatusLine(const QString& text, StatusStyle) {
     std::lock_guard lock(mutex_);
     finishLine();
     lines_ << text;
@@ -92,18 +92,18 @@ void TerminalObserver::AppendStatus(const QString& text) {
         finishLine();
 }
 
-void TerminalObserver::SetFilterStatus(const QString& text) {
+void TerminalObserver::Step(const JobStep& step) {
     std::lock_guard lock(mutex_);
-    filterStatus_ = text;
-    if (style_ == Style::Json && !text.isEmpty())
-        json("filter", {{"text", text}});
-    drawBar();
-}
-
-void TerminalObserver::SetFilterBar(int percent) {
-    std::lock_guard lock(mutex_);
-    if (style_ == Style::Json)
-        jsonNumbers("filter-progress", {{"percent", double(percent)}});
+    const bool newText = step.text != step_;
+    step_ = step.text;
+    if (style_ == Style::Json) {
+        if (newText && !step.text.isEmpty())
+            json("filter", {{"text", step.text}});
+        if (step.percent >= 0)
+            jsonNumbers("filter-progress", {{"percent", double(step.percent)}});
+    }
+    if (newText)
+        drawBar();
 }
 
 void TerminalObserver::NewTrack(const NewTrackInfo& info) {
@@ -122,14 +122,11 @@ void TerminalObserver::NewTrack(const NewTrackInfo& info) {
                      shown(info.fileName).constData());
 }
 
-void TerminalObserver::ResetTrackTime() {}
-
-void TerminalObserver::ShowProgress(const ProgressInfo& progress) {
+void TerminalObserver::Progress(const JobProgress& progress) {
     std::lock_guard lock(mutex_);
     progress_ = progress;
     if (style_ == Style::Json)
-        jsonNumbers("progress",
-                    {{"track", progress.trackPercent}, {"total", progress.totalPercent}});
+        jsonNumbers("progress", {{"track", progress.partPercent}, {"total", progress.percent}});
     drawBar();
 }
 
@@ -146,8 +143,6 @@ void TerminalObserver::ShowTimes(const TimesInfo& times) {
     drawBar();
 }
 
-void TerminalObserver::SetCancelEnabled(bool) {}
-
 void TerminalObserver::LogWritten(const RipLog& log, const QString& path) {
     if (style_ == Style::Json) {
         std::lock_guard lock(mutex_);
@@ -156,10 +151,11 @@ void TerminalObserver::LogWritten(const RipLog& log, const QString& path) {
         printEvent(event);
         return;
     }
-    ShowStatusLine(QStringLiteral("Rip log: %1").arg(path));
+    StatusLine(QStringLiteral("Rip log: %1").arg(path), StatusStyle::Plain);
 }
 
-void TerminalObserver::JobDone(const QString& finalLine) {
+void TerminalObserver::Finished(const JobEnd& end) {
+    const QString& finalLine = end.line;
     std::lock_guard lock(mutex_);
     finishLine();
     lines_ << finalLine;

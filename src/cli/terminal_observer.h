@@ -18,16 +18,13 @@ public:
 
     TerminalObserver(Style style, FILE* out);
 
-    void ShowStatusLine(const QString& text) override;
+    void StatusLine(const QString& text, StatusStyle style) override;
     void AppendStatus(const QString& text) override;
-    void SetFilterStatus(const QString& text) override;
-    void SetFilterBar(int percent) override;
+    void Step(const JobStep& step) override;
     void NewTrack(const NewTrackInfo& info) override;
-    void ResetTrackTime() override;
-    void ShowProgress(const ProgressInfo& progress) override;
+    void Progress(const JobProgress& progress) override;
     void ShowTimes(const TimesInfo& times) override;
-    void SetCancelEnabled(bool enabled) override;
-    void JobDone(const QString& finalLine) override;
+    void Finished(const JobEnd& end) override;
     void LogWritten(const RipLog& log, const QString& path) override;
 
     // The status lines as they stand (what the dialog's list shows).
@@ -46,9 +43,9 @@ private:
     bool tty_;
     QStringList lines_;
     bool lineOpen_ = false; // the last status line may still grow
-    ProgressInfo progress_;
+    JobProgress progress_;
     TimesInfo times_;
-    QString filterStatus_;
+    QString step_;
 };
 
 } // namespace vx::cli

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "app/job.h"
+
 namespace vx {
 
 inline constexpr const char* kFileIoErrorText = "File I/O error";
@@ -17,9 +19,16 @@ struct ConversionSummary {
     bool cancelled = false;
 };
 
-class ConversionObserver {
+// "Done, 3 file(s) converted, 1 failed", with ", cancelled (n not converted)" after a cancel.
+QString ConversionFinalLine(const ConversionSummary& summary);
+// Stopped after a cancel; failed when a file failed or was left unconverted.
+JobOutcome ConversionOutcome(const ConversionSummary& summary);
+
+// Beside the job events: progress with the file's list key as the part; the end with the
+// summary's counts and its final line.
+class ConversionObserver : public JobEvents {
 public:
-    virtual ~ConversionObserver() = default;
+    void StatusLine(const QString&, StatusStyle) override {}
     // A file's input and output names, before it starts. deleteAndRename: the output will
     // take the source's name (less its extension) once the source is deleted.
     virtual void NamesChanged(int fileIndex, const QString& input, const QString& output,
@@ -29,9 +38,7 @@ public:
     virtual void FileFailed(int fileIndex, const QString& error) = 0;
     // The file is written, tagged and (when asked) its source deleted; output is its name.
     virtual void FileDone(int fileIndex, const QString& output) = 0;
-    // The file's progress in percent (a normalised file runs 0-50 in its first pass).
-    virtual void Progress(int fileIndex, double percent) = 0;
-    virtual void AllDone(const ConversionSummary& summary) = 0;
+    // Progress: a normalised file runs 0-50 in its first pass.
 };
 
 } // namespace vx

@@ -17,10 +17,31 @@ ConversionRun::~ConversionRun() {
 }
 
 bool ConversionRun::Running() const {
-    if (!shared_)
+    if (!shared_ || !started_)
         return false;
     std::lock_guard lock(shared_->eventMutex);
     return shared_->workersLeft > 0;
+}
+
+QString ConversionFinalLine(const ConversionSummary& s) {
+    QString line =
+        QStringLiteral("Done, %1 file(s) converted, %2 failed").arg(s.done).arg(s.failed);
+    if (s.cancelled)
+        line += QStringLiteral(", cancelled (%1 not converted)").arg(s.notConverted);
+    return line;
+}
+
+JobOutcome ConversionOutcome(const ConversionSummary& s) {
+    if (s.cancelled)
+        return JobOutcome::Stopped;
+    return s.failed == 0 && s.notConverted == 0 ? JobOutcome::Succeeded : JobOutcome::Failed;
+}
+
+JobOutcome ConversionRun::Outcome() const {
+    if (!shared_)
+        return JobOutcome::NotFinished;
+    std::lock_guard lock(shared_->eventMutex);
+    return shared_->finished ? ConversionOutcome(shared_->summary) : JobOutcome::NotFinished;
 }
 
 ConversionSummary ConversionRun::Summary() const {
@@ -31,12 +52,20 @@ ConversionSummary ConversionRun::Summary() const {
 }
 
 void ConversionRun::release() {
+    started_ = false;
     workers_.clear(); // joins, then frees each worker's encoder copy
     decoder_.reset();
     shared_.reset();
 }
 
 QString ConversionRun::StartConversion(TEncoderTaskList list, const ConversionSetup& setup) {
+    QString error = Prepare(std::move(list), setup);
+    if (error.isEmpty())
+        Start();
+    return error;
+}
+
+QString ConversionRun::Prepare(TEncoderTaskList list, const ConversionSetup& setup) {
     if (Running())
         return QString::fromLatin1(kConversionRunningText);
     release();
@@ -82,16 +111,23 @@ QString ConversionRun::StartConversion(TEncoderTaskList list, const ConversionSe
     for (TEncoderTask& t : list.tasks)
         t.listKey = key++;
     s.queue = std::move(list.tasks);
+    s.fileCount = static_cast<int>(s.queue.size());
     s.workersLeft = static_cast<int>(encoders.size());
 
     for (auto& e : encoders)
         workers_.push_back(std::make_unique<ConversionWorker>(s, std::move(e)));
+    return {};
+}
+
+void ConversionRun::Start() {
+    if (!shared_ || started_)
+        return;
+    started_ = true;
     for (auto& w : workers_) {
         w->Start();
         VxPostThreadMessage(w->ThreadId(), kWorkerInit, w->ThreadId(), 0);
         VxPostThreadMessage(w->ThreadId(), kWorkerNextStep, 0, 0);
     }
-    return {};
 }
 
 bool ConversionRun::SetNice(int nice) {
@@ -104,8 +140,8 @@ void ConversionRun::Wait() {
         w->Join();
 }
 
-void ConversionRun::RequestCancel() {
-    if (!shared_)
+void ConversionRun::RequestStop() {
+    if (!shared_ || !started_)
         return;
     shared_->cancelled = true;
     for (auto& w : workers_)
@@ -113,7 +149,7 @@ void ConversionRun::RequestCancel() {
 }
 
 void ConversionRun::Cancel() {
-    RequestCancel();
+    RequestStop();
     Wait();
 }
 

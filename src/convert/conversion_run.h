@@ -31,31 +31,36 @@ struct ConversionSetup {
     std::string copyFolder;    // where private library copies go
 };
 
-class ConversionRun {
+class ConversionRun : public Job {
 public:
     ConversionRun();
     ~ConversionRun(); // cancels a run that is still going
     ConversionRun(const ConversionRun&) = delete;
     ConversionRun& operator=(const ConversionRun&) = delete;
 
-    // Starts converting the list. Returns an empty text when the run started (or the list
-    // was empty), else why not: kLoadEncoderFailedText, kDecoderInitFailedText or
-    // kConversionRunningText. The previous run's decoder and encoder copies go first.
+    // Readies a run of the list: the workers' encoder copies and the decoder. Returns an
+    // empty text when the run can start (or the list is empty), else why not:
+    // kLoadEncoderFailedText, kDecoderInitFailedText or kConversionRunningText. The previous
+    // run's decoder and encoder copies go first.
+    QString Prepare(TEncoderTaskList list, const ConversionSetup& setup);
+    // Starts the prepared run; nothing without one.
+    void Start() override;
+    // Prepare, then Start.
     QString StartConversion(TEncoderTaskList list, const ConversionSetup& setup);
 
     bool Running() const;
-    // Waits until every worker has ended (after AllDone).
-    void Wait();
-    // Asks every worker to stop: running files are abandoned (no output is left, sources
-    // stay), queued ones are not started. Returns at once; safe from any thread.
-    void RequestCancel();
-    // RequestCancel, then Wait.
+    // Waits until every worker has ended (after Finished).
+    void Wait() override;
+    // Running files are abandoned (no output is left, sources stay), queued ones are not
+    // started.
+    void RequestStop() override;
+    // RequestStop, then Wait.
     void Cancel();
-    // What the current or last run reported with AllDone (empty before it ends).
+    // What the current or last run reported with Finished (empty before it ends).
     ConversionSummary Summary() const;
-    // The niceness of the workers, now and in later runs; false when the system refused it
-    // (raising a priority needs the right to).
-    bool SetNice(int nice);
+    JobOutcome Outcome() const override;
+    // Now and in later runs (raising a priority needs the right to).
+    bool SetNice(int nice) override;
     // The number of workers of the current or last run.
     int WorkerCount() const { return static_cast<int>(workers_.size()); }
 
@@ -66,6 +71,7 @@ private:
     std::vector<std::unique_ptr<ConversionWorker>> workers_;
     std::unique_ptr<DecoderLibrary> decoder_;
     std::optional<int> nice_;
+    std::atomic<bool> started_{false};
 };
 
 } // namespace vx

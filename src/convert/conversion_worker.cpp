@@ -86,7 +86,10 @@ template <typename Fn> void ConversionWorker::notify(Fn&& fn) {
 
 void ConversionWorker::progress(double percent) {
     const int index = task_ ? task_->listKey : -1;
-    notify([&](ConversionObserver& o) { o.Progress(index, percent); });
+    notify([&](ConversionObserver& o) {
+        shared_.running[index] = percent;
+        o.Progress({overallPercent(), percent, index});
+    });
 }
 
 void ConversionWorker::postNextStep() {
@@ -135,6 +138,7 @@ bool ConversionWorker::takeNextFile() {
     const bool deleteAndRename = task_->deleteSource && !task_->outputToFolder;
     notify([&](ConversionObserver& o) {
         o.NamesChanged(task_->listKey, task_->sourcePath, outputName_, deleteAndRename);
+        shared_.running[task_->listKey] = 0;
         o.FileStarted(task_->listKey);
     });
     return true;
@@ -333,7 +337,9 @@ void ConversionWorker::finishFile() {
     const int index = task_->listKey;
     notify([&](ConversionObserver& o) {
         ++shared_.summary.done;
+        shared_.running.erase(index);
         o.FileDone(index, output);
+        o.Progress({overallPercent(), 100, index});
     });
     endFile();
     postNextStep();
@@ -343,7 +349,9 @@ void ConversionWorker::failFile(const char* text) {
     const int index = task_->listKey;
     notify([&](ConversionObserver& o) {
         ++shared_.summary.failed;
+        shared_.running.erase(index);
         o.FileFailed(index, QString::fromLatin1(text));
+        o.Progress({overallPercent(), 100, index});
     });
     endFile();
     postNextStep();
@@ -353,6 +361,7 @@ void ConversionWorker::abandonFile() {
     {
         std::lock_guard lock(shared_.eventMutex);
         ++shared_.summary.notConverted;
+        shared_.running.erase(task_->listKey);
     }
     endFile();
     finishWorker();
@@ -385,8 +394,26 @@ void ConversionWorker::finishWorker() {
         shared_.queue.clear();
     }
     shared_.summary.cancelled = shared_.cancelled;
-    if (shared_.observer)
-        shared_.observer->AllDone(shared_.summary);
+    const ConversionSummary& s = shared_.summary;
+    shared_.finished = true;
+    if (!shared_.observer)
+        return;
+    JobEnd end;
+    end.outcome = ConversionOutcome(s);
+    end.line = ConversionFinalLine(s);
+    end.done = s.done;
+    end.failed = s.failed;
+    end.notDone = s.notConverted;
+    shared_.observer->Finished(end);
+}
+
+double ConversionWorker::overallPercent() const {
+    if (shared_.fileCount <= 0)
+        return 100;
+    double sum = 100.0 * (shared_.summary.done + shared_.summary.failed);
+    for (const auto& [key, percent] : shared_.running)
+        sum += percent;
+    return std::min(100.0, sum / shared_.fileCount);
 }
 
 } // namespace vx

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,9 @@ struct ConversionShared {
     // Observer calls, one at a time.
     std::mutex eventMutex;
     ConversionSummary summary;
+    int fileCount = 0;
+    std::map<int, double> running; // the percent of each file under way, by list key
+    bool finished = false;
 };
 
 class ConversionWorker {
@@ -99,6 +103,8 @@ private:
     void postNextStep();
     void finishWorker();
     void progress(double percent);
+    // The run's percent from the files ended and under way (under the event lock).
+    double overallPercent() const;
     template <typename Fn> void notify(Fn&& fn);
 
     ConversionShared& shared_;

@@ -92,7 +92,7 @@ void CopyJobCore::beginJob() {
         works_.push_back(std::make_unique<TrackWork>());
         works_.back()->track = &t;
     }
-    env_.observer.ShowStatusLine(QStringLiteral("Initializing..."));
+    env_.observer.StatusLine(QStringLiteral("Initializing..."), StatusStyle::Plain);
     env_.drive.LockTray();
 }
 
@@ -149,7 +149,7 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
     showCommandMail(false);
     jobDone_ = doneBefore + trackSectors(*w.track);
     totalPercent_ = totalSectors_ > 0 ? jobDone_ * 100 / totalSectors_ : 100;
-    env_.observer.ShowProgress({100, totalPercent_});
+    env_.observer.Progress({totalPercent_, 100});
     // The track's lane has ended with its events; its output's resources go now, unless
     // the reader still holds them (then they go with the job).
     if (w.readerFinished.load()) {
@@ -218,14 +218,22 @@ std::unique_ptr<EncodeLane> CopyJobCore::makeLane(Output& out, EncodeLane::Finis
 
 void CopyJobCore::finishJob() {
     showCommandMail(false);
-    env_.observer.ShowProgress({100, 100});
-    env_.observer.SetFilterStatus(QString());
+    env_.observer.Progress({100, 100});
+    env_.observer.Step({QString(), -1});
     if (!StopRequested())
         verification_.Finish(env_.observer, *stop_);
     // A stopped job did not do what was asked, whatever its finished tracks say.
-    env_.observer.JobDone(StopRequested()
-                              ? JobCancelledLine(succeeded_, skips_, syncFailures_)
-                              : JobDoneLine(succeeded_, failed_, skips_, syncFailures_));
+    JobEnd end;
+    end.outcome = StopRequested() ? JobOutcome::Stopped
+                  : failed_ > 0   ? JobOutcome::Failed
+                                  : JobOutcome::Succeeded;
+    end.line = StopRequested() ? JobCancelledLine(succeeded_, skips_, syncFailures_)
+                               : JobDoneLine(succeeded_, failed_, skips_, syncFailures_);
+    end.done = static_cast<int>(succeeded_);
+    end.failed = static_cast<int>(failed_);
+    end.notDone = std::max(0, static_cast<int>(selectedCount_) - end.done - end.failed);
+    outcome_ = end.outcome;
+    env_.observer.Finished(end);
     env_.drive.UnlockTray();
     if (env_.sound && env_.settings.Read(codes::PlaySound))
         env_.sound->Play(env_.settings.Read(codes::SoundFile));
@@ -398,7 +406,8 @@ uint32_t CopyJobCore::writeBlock(TrackWork& w, Output& out, uint8_t* data, size_
         const int16_t p = PeakLevel(data, bytes);
         out.level = (out.level + p) / 2;
         if (++out.blocksSeen % 100 != 0)
-            w.events.SetFilterBar(out.level * 100 / 32767);
+            w.events.Step(
+                {QStringLiteral("Finding maximum peak level..."), out.level * 100 / 32767});
         out.peak = std::max(out.peak, p);
     }
     if (save_.swapChannels)
@@ -544,9 +553,10 @@ uint32_t CopyJobCore::tagOutput(const CTRACKINFO& t, const QString& outputName, 
         return WriteId3v1Tag(outputName, t.song) ? kStatusOk : kStatusTagFailed;
     case FileTagWriter::WavInfoBlock:
         if (showSteps) {
-            env_.observer.SetFilterStatus(QStringLiteral("Tagging..."));
+            env_.observer.Step({QStringLiteral("Tagging..."), -1});
             env_.observer.AppendStatus(QString());
-            env_.observer.ShowStatusLine(QStringLiteral("Tagging %1...").arg(t.title));
+            env_.observer.StatusLine(QStringLiteral("Tagging %1...").arg(t.title),
+                                     StatusStyle::Plain);
         }
         return WriteWavInfoBlock(outputName, t.song) ? kStatusOk : kStatusTagFailed;
     default:
@@ -559,8 +569,9 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
         return kStatusOk;
     const QStringList args =
         ExpandCommandTemplate(save_.command, outputName, StripFileExtension(outputName));
-    env_.observer.ShowStatusLine(
-        QStringLiteral("Launching external command: (%1)").arg(args.join(QLatin1Char(' '))));
+    env_.observer.StatusLine(
+        QStringLiteral("Launching external command: (%1)").arg(args.join(QLatin1Char(' '))),
+        StatusStyle::Plain);
     ExternalCommandJob command;
     command.commandTemplate = save_.command;
     command.outputPath = outputName;
@@ -579,7 +590,8 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
         return StopRequested() ? kStatusCancelled : kStatusOk;
     }
     std::shared_future<CommandResult> done = StartExternalCommand(std::move(command));
-    env_.observer.ShowStatusLine(QStringLiteral("Waiting for the external command to complete..."));
+    env_.observer.StatusLine(QStringLiteral("Waiting for the external command to complete..."),
+                             StatusStyle::Plain);
     const CommandResult& result = done.get();
     if (StopRequested() || result.outcome == CommandResult::Outcome::Stopped)
         return kStatusCancelled;
@@ -588,7 +600,7 @@ uint32_t CopyJobCore::runCommand(const CTRACKINFO& t, const QString& outputName)
     // The user asked for the command's work: without it the track is not done, and as a
     // command that fails once is likely to fail for every track, the job stops. The file
     // stays. The track's result is appended to this line.
-    env_.observer.ShowStatusLine(result.message + QStringLiteral(": "));
+    env_.observer.StatusLine(result.message + QStringLiteral(": "), StatusStyle::Plain);
     return result.outcome == CommandResult::Outcome::NotTagged ? kStatusTagFailed
                                                                : kStatusCommandFailed;
 }
@@ -598,10 +610,10 @@ void CopyJobCore::showCommandMail(bool midTrack) {
         return;
     const std::vector<QString> failures = commandMail_->Take();
     for (const QString& failure : failures)
-        env_.observer.ShowStatusLine(failure);
+        env_.observer.StatusLine(failure, StatusStyle::Plain);
     commandFailures_ += static_cast<uint32_t>(failures.size());
     if (midTrack && !failures.empty())
-        env_.observer.ShowStatusLine(trackLine_);
+        env_.observer.StatusLine(trackLine_, StatusStyle::Plain);
 }
 
 void CopyJobCore::WaitForCommands(const std::function<void(const QString&)>& report) {
@@ -610,7 +622,7 @@ void CopyJobCore::WaitForCommands(const std::function<void(const QString&)>& rep
         if (failures.empty())
             return;
         for (const QString& failure : failures)
-            report ? report(failure) : env_.observer.ShowStatusLine(failure);
+            report ? report(failure) : env_.observer.StatusLine(failure, StatusStyle::Plain);
         commandFailures_ += static_cast<uint32_t>(failures.size());
     }
 }
@@ -626,7 +638,7 @@ void CopyJobCore::resetTrackClock(TrackWork& w) {
     trackStart_ = Clock::now();
     trackDone_ = 0;
     sinceUpdate_ = 0;
-    w.events.ResetTrackTime();
+    w.events.ShowTimes(timesNow(0));
 }
 
 void CopyJobCore::addProgress(TrackWork& w, double sectors, double trackLength, double trackScale,
@@ -638,14 +650,18 @@ void CopyJobCore::addProgress(TrackWork& w, double sectors, double trackLength, 
     const double trackPercent =
         trackLength > 0 ? trackDone_ * trackScale / trackLength + trackBase : 100;
     const double totalPercent = totalSectors_ > 0 ? readDone_ * 100 / totalSectors_ : 100;
-    w.events.ShowProgress({std::min(trackPercent, 100.0), std::min(totalPercent, 100.0)});
+    w.events.Progress({std::min(totalPercent, 100.0), std::min(trackPercent, 100.0)});
 
-    const auto now = Clock::now();
     const int64_t second =
-        std::chrono::duration_cast<std::chrono::seconds>(now - jobStart_).count();
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - jobStart_).count();
     if (second == lastSecond_)
         return;
     lastSecond_ = second;
+    w.events.ShowTimes(timesNow(trackLength));
+}
+
+TimesInfo CopyJobCore::timesNow(double trackLength) const {
+    const auto now = Clock::now();
     const auto ms = [&](Clock::time_point from) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now - from).count();
     };
@@ -656,12 +672,12 @@ void CopyJobCore::addProgress(TrackWork& w, double sectors, double trackLength, 
     times.totalElapsed = static_cast<uint32_t>(ms(jobStart_) / 1000);
     times.totalSpeed = ReadSpeed(readDone_, ms(jobStart_));
     times.totalRemaining = RemainingSeconds(totalSectors_, readDone_, times.totalSpeed);
-    w.events.ShowTimes(times);
+    return times;
 }
 
 void CopyJobCore::showProgress(TrackWork& w, double trackPercent) {
     const double totalPercent = totalSectors_ > 0 ? readDone_ * 100 / totalSectors_ : 100;
-    w.events.ShowProgress({trackPercent, std::min(totalPercent, 100.0)});
+    w.events.Progress({std::min(totalPercent, 100.0), trackPercent});
 }
 
 } // namespace vx

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/job.h"
 #include "cd/cdr.h"
 #include "encode/completion_sound.h"
 #include "encode/encoder_host.h"
@@ -65,21 +66,21 @@ inline size_t DefaultQueueBytes(ReadMode mode) {
     return mode >= ReadMode::AdvancedAudioResync ? kRecoveringQueueBytes : kDefaultQueueBytes;
 }
 
-class CopyJobCore {
+class CopyJobCore : public Job {
 public:
     CopyJobCore(std::unique_ptr<RipJob> job, CopyJobEnvironment env, QString outputExtension);
     virtual ~CopyJobCore();
     CopyJobCore(const CopyJobCore&) = delete;
     CopyJobCore& operator=(const CopyJobCore&) = delete;
 
-    // Runs the job on its own thread.
-    void Start();
-    // Asks the job to stop; it notices before its next block and after a command.
-    void RequestStop();
+    void Start() override;
+    // The job notices before its next block and after a command.
+    void RequestStop() override;
     // Waits for the job thread to end.
-    void Wait();
-    // The niceness of the job's threads (see ThreadNiceGroup); false when refused.
-    bool SetNice(int nice) { return niceGroup_.SetNice(nice); }
+    void Wait() override;
+    // The niceness of the job's threads (see ThreadNiceGroup).
+    bool SetNice(int nice) override { return niceGroup_.SetNice(nice); }
+    JobOutcome Outcome() const override { return outcome_.load(); }
     std::optional<int> Nice() const { return niceGroup_.Nice(); }
     // Runs the job on the calling thread (for callers that already have a thread).
     void Run();
@@ -225,6 +226,7 @@ protected:
     void addProgress(TrackWork& w, double sectors, double trackLength, double trackScale,
                      double trackBase);
     void showProgress(TrackWork& w, double trackPercent);
+    TimesInfo timesNow(double trackLength) const;
 
     std::unique_ptr<RipJob> job_;
     CDISCINFO& disc_;
@@ -235,6 +237,7 @@ protected:
     std::shared_ptr<std::atomic<bool>> stop_;
     // Set by a stop and when the job ends early: the reader and the lanes give up.
     std::atomic<bool> abort_{false};
+    std::atomic<JobOutcome> outcome_{JobOutcome::NotFinished};
     QueueBudget budget_;
     BlockPool pool_;                                // the lanes' copies of the blocks
     ThreadNiceGroup niceGroup_;                     // the job's threads

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "app/job.h"
+
 namespace vx {
 
 struct RipLog;
@@ -13,11 +15,6 @@ struct NewTrackInfo {
     QString caption;    // "Track 2 of 5 (Track 7)"
     QString fileName;   // output path with extension, "Play via Soundcard", or empty when unchanged
     QString statusLine; // "Extracting <title>..."
-};
-
-struct ProgressInfo {
-    double trackPercent = 0;
-    double totalPercent = 0;
 };
 
 struct TimesInfo {
@@ -41,22 +38,17 @@ struct TrackResultInfo {
     uint32_t copyCrc = 0, testCrc = 0;
 };
 
-class CopyJobObserver {
+// Beside the job events: status lines (always plain), progress with the track as the part,
+// steps such as "Normalizing..." (percent -1 where the step has no bar of its own).
+class CopyJobObserver : public JobEvents {
 public:
-    virtual ~CopyJobObserver() = default;
-    virtual void ShowStatusLine(const QString& text) = 0; // a new status line
-    virtual void AppendStatus(const QString& text) = 0;   // appended to the last line
-    virtual void SetFilterStatus(const QString& text) = 0;
-    virtual void SetFilterBar(int percent) = 0;
+    virtual void AppendStatus(const QString& text) = 0; // appended to the last line
+    // The track's caption and first line; its times start again from zero.
     virtual void NewTrack(const NewTrackInfo& info) = 0;
-    virtual void ResetTrackTime() = 0;
-    virtual void ShowProgress(const ProgressInfo& progress) = 0;
     virtual void ShowTimes(const TimesInfo& times) = 0;
-    virtual void SetCancelEnabled(bool enabled) = 0;
-    virtual void JobDone(const QString& finalLine) = 0;
     // After the track's result was appended to its status line.
     virtual void TrackDone(const TrackResultInfo&) {}
-    // The rip log was written to path (before JobDone).
+    // The rip log was written to path (before Finished).
     virtual void LogWritten(const RipLog&, const QString& /*path*/) {}
 };
 

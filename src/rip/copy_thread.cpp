@@ -107,8 +107,7 @@ uint32_t TCopyThread::readTrack(TrackWork& w) {
     if (uint32_t r = initFader(out))
         return fail(r);
     if (out.trackAtOnce) {
-        w.events.SetFilterBar(0);
-        w.events.SetFilterStatus(QString());
+        w.events.Step({QString(), 0});
     }
     uint32_t start = 0, end = 0;
     if (!trackRange(t, start, end))
@@ -142,7 +141,7 @@ uint32_t TCopyThread::readTrack(TrackWork& w) {
     const bool secondPass = !out.trackAtOnce && save_.normalize;
     resetTrackClock(w);
     if (out.trackAtOnce && save_.normalize)
-        w.events.SetFilterStatus(QStringLiteral("Finding maximum peak level..."));
+        w.events.Step({QStringLiteral("Finding maximum peak level..."), 0});
 
     uint32_t r =
         copyTrackAudio(w, out, length, jobShare, secondPass ? 50 : 100, secondPass ? 50 : 0);
@@ -204,34 +203,36 @@ uint32_t TCopyThread::encodeTrack(TrackWork& w) {
 
 uint32_t TCopyThread::normalizeWaveFile(TrackWork& w) {
     Output& out = w.out;
-    w.events.SetFilterStatus(QStringLiteral("Normalizing..."));
-    w.events.SetCancelEnabled(false);
+    // A file half normalised is neither the copy nor the result: no stop half-way.
+    const auto step = [&](bool stoppable) {
+        w.events.Step({QStringLiteral("Normalizing..."), out.level, stoppable});
+    };
+    step(false);
     try {
         CNormalizer normalizer(out.wavFile->TempPath().c_str(),
                                static_cast<int>(save_.normalizePercent));
         normalizer.SetPeak(out.peak);
         normalizer.Normalize([&](int percent) {
             out.level = percent;
-            w.events.SetFilterBar(percent);
+            step(false);
         });
-        w.events.SetFilterBar(out.level);
     } catch (const XNormalizer& e) {
-        w.events.SetCancelEnabled(true);
+        step(true);
         out.wavFile.reset();
         return StatusFromNormalizer(e.code);
     }
-    w.events.SetCancelEnabled(true);
+    step(true);
     return kStatusOk;
 }
 
 uint32_t TCopyThread::encodeWaveFile(TrackWork& w) {
     const CTRACKINFO& t = *w.track;
-    w.events.SetFilterStatus(QStringLiteral("Encoding..."));
+    w.events.Step({QStringLiteral("Encoding..."), 0});
     w.events.AppendStatus(QString());
-    w.events.ShowStatusLine(QStringLiteral("Encoding %1...").arg(t.title));
+    w.events.StatusLine(QStringLiteral("Encoding %1...").arg(t.title), StatusStyle::Plain);
     EncodeRequest request = encodeRequest(t);
     request.progress = [this, &w](float percent, intptr_t) {
-        w.events.SetFilterBar(static_cast<int>(percent));
+        w.events.Step({QStringLiteral("Encoding..."), static_cast<int>(percent)});
         return !aborted();
     };
     request.sourcePath = QFile::decodeName(w.out.wavFile->TempPath().c_str());

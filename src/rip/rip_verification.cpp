@@ -89,7 +89,8 @@ void RipVerification::judge(CopyJobObserver& observer, const std::atomic<bool>& 
                                      [](const Ended& e) { return e.sums.has_value(); });
     if (!setup_.ids || !anySums || cancel.load())
         return;
-    observer.ShowStatusLine(QStringLiteral("Looking the disc up in AccurateRip..."));
+    observer.StatusLine(QStringLiteral("Looking the disc up in AccurateRip..."),
+                        StatusStyle::Plain);
     const ArLookupResult found = LookupAccurateRip(*setup_.ids, setup_.server, cancel);
     if (found.status == ArLookupStatus::Failed) {
         observer.AppendStatus(QStringLiteral(" failed: %1").arg(found.error));
@@ -105,9 +106,10 @@ void RipVerification::judge(CopyJobObserver& observer, const std::atomic<bool>& 
             size_t(std::find(numbers.begin(), numbers.end(), ended_[i].number) - numbers.begin());
         const ArTrackVerdict v = JudgeArTrack(*setup_.ids, index, *ended_[i].sums, found.pressings);
         log_.tracks[i].accurateRip = v.text;
-        observer.ShowStatusLine(QStringLiteral("Track %1: %2")
-                                    .arg(ended_[i].number, 2, 10, QLatin1Char('0'))
-                                    .arg(v.text));
+        observer.StatusLine(QStringLiteral("Track %1: %2")
+                                .arg(ended_[i].number, 2, 10, QLatin1Char('0'))
+                                .arg(v.text),
+                            StatusStyle::Plain);
     }
 }
 
@@ -124,7 +126,8 @@ void RipVerification::writeLog(CopyJobObserver& observer) {
     const QString path = QDir(folder).filePath(RipLogFileName(setup_.album));
     QString error;
     if (!ReplaceFileContents(path, RipLogText(log_).toUtf8(), &error)) {
-        observer.ShowStatusLine(QStringLiteral("The rip log could not be written: %1").arg(error));
+        observer.StatusLine(QStringLiteral("The rip log could not be written: %1").arg(error),
+                            StatusStyle::Plain);
         return;
     }
     observer.LogWritten(log_, path);

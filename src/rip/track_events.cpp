@@ -25,35 +25,33 @@ void TrackEvents::record(Kind kind, Call call) {
         changed_.notify_all();
 }
 
-void TrackEvents::ShowStatusLine(const QString& text) {
-    record(Kind::Other, [text](CopyJobObserver& o) { o.ShowStatusLine(text); });
+void TrackEvents::StatusLine(const QString& text, StatusStyle style) {
+    record(Kind::Other, [text, style](CopyJobObserver& o) { o.StatusLine(text, style); });
 }
 void TrackEvents::AppendStatus(const QString& text) {
     record(Kind::Other, [text](CopyJobObserver& o) { o.AppendStatus(text); });
 }
-void TrackEvents::SetFilterStatus(const QString& text) {
-    record(Kind::Other, [text](CopyJobObserver& o) { o.SetFilterStatus(text); });
-}
-void TrackEvents::SetFilterBar(int percent) {
-    record(Kind::FilterBar, [percent](CopyJobObserver& o) { o.SetFilterBar(percent); });
+void TrackEvents::Step(const JobStep& step) {
+    // A new step is news every observer sees; only its bar matters just as it stands now.
+    bool sameStep = false;
+    {
+        std::lock_guard lock(mutex_);
+        sameStep = step.text == step_.text && step.stoppable == step_.stoppable;
+        step_ = step;
+    }
+    record(sameStep ? Kind::Step : Kind::Other, [step](CopyJobObserver& o) { o.Step(step); });
 }
 void TrackEvents::NewTrack(const NewTrackInfo& info) {
     record(Kind::Other, [info](CopyJobObserver& o) { o.NewTrack(info); });
 }
-void TrackEvents::ResetTrackTime() {
-    record(Kind::Other, [](CopyJobObserver& o) { o.ResetTrackTime(); });
-}
-void TrackEvents::ShowProgress(const ProgressInfo& progress) {
-    record(Kind::Progress, [progress](CopyJobObserver& o) { o.ShowProgress(progress); });
+void TrackEvents::Progress(const JobProgress& progress) {
+    record(Kind::Progress, [progress](CopyJobObserver& o) { o.Progress(progress); });
 }
 void TrackEvents::ShowTimes(const TimesInfo& times) {
     record(Kind::Times, [times](CopyJobObserver& o) { o.ShowTimes(times); });
 }
-void TrackEvents::SetCancelEnabled(bool enabled) {
-    record(Kind::Other, [enabled](CopyJobObserver& o) { o.SetCancelEnabled(enabled); });
-}
-void TrackEvents::JobDone(const QString& finalLine) {
-    record(Kind::Other, [finalLine](CopyJobObserver& o) { o.JobDone(finalLine); });
+void TrackEvents::Finished(const JobEnd& end) {
+    record(Kind::Other, [end](CopyJobObserver& o) { o.Finished(end); });
 }
 
 void TrackEvents::Complete(uint32_t status) {

@@ -18,16 +18,13 @@ namespace vx {
 
 class TrackEvents final : public CopyJobObserver {
 public:
-    void ShowStatusLine(const QString& text) override;
+    void StatusLine(const QString& text, StatusStyle style) override;
     void AppendStatus(const QString& text) override;
-    void SetFilterStatus(const QString& text) override;
-    void SetFilterBar(int percent) override;
+    void Step(const JobStep& step) override;
     void NewTrack(const NewTrackInfo& info) override;
-    void ResetTrackTime() override;
-    void ShowProgress(const ProgressInfo& progress) override;
+    void Progress(const JobProgress& progress) override;
     void ShowTimes(const TimesInfo& times) override;
-    void SetCancelEnabled(bool enabled) override;
-    void JobDone(const QString& finalLine) override;
+    void Finished(const JobEnd& end) override;
 
     // Ends the track with its status; the first end counts.
     void Complete(uint32_t status);
@@ -45,9 +42,9 @@ public:
     bool ReplayTo(CopyJobObserver& to, std::chrono::milliseconds wait);
 
 private:
-    // Progress, times and the filter bar only matter as they stand now: a newer call
-    // replaces a waiting one of its kind.
-    enum class Kind { Other, Progress, Times, FilterBar };
+    // Progress, times and the step only matter as they stand now: a newer call replaces a
+    // waiting one of its kind.
+    enum class Kind { Other, Progress, Times, Step };
     using Call = std::function<void(CopyJobObserver&)>;
     void record(Kind kind, Call call);
 
@@ -55,6 +52,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::pair<Kind, Call>> calls_;
     size_t replaceableFrom_ = 0; // calls before this index are not replaced
+    JobStep step_;               // the last one recorded
     bool completed_ = false;
     bool shown_ = false;
     uint32_t status_ = 0;

@@ -24,14 +24,17 @@ QString msf(uint64_t blocks) {
 } // namespace
 
 RecordingJob::RecordingJob(RecordingRequest request, RecordingObserver& observer)
-    : request_(std::move(request)), observer_(observer) {}
+    : request_(std::move(request)), observer_(observer), view_(request_.speedKBps) {}
 
 RecordingJob::~RecordingJob() {
     Wait();
 }
 
 void RecordingJob::Start() {
-    thread_ = std::thread([this] { RecordAudioCd(); });
+    thread_ = std::thread([this] {
+        const ThreadNiceGroup::Membership member(&niceGroup_);
+        RecordAudioCd();
+    });
 }
 
 void RecordingJob::Wait() {
@@ -39,7 +42,7 @@ void RecordingJob::Wait() {
         thread_.join();
 }
 
-void RecordingJob::Cancel() {
+void RecordingJob::RequestStop() {
     cancel_ = true;
     ring_.Cancel();
 }
@@ -91,7 +94,7 @@ void RecordingJob::RecordAudioCd() {
             ringStarted_ = true;
             if (cancel_)
                 ring_.Cancel();
-            observer_.RingAttached(ring_);
+            startTicks();
             observer_.StatusLine(QStringLiteral("Writing..."), StatusStyle::Plain);
         }
     }
@@ -187,6 +190,8 @@ void RecordingJob::ending() {
     RecordingDevice& device = *request_.device;
     if (ringStarted_ && !succeeded_)
         ring_.Abort(); // a no-op for a ring that already stopped
+    if (ringStarted_)
+        stopTicks();
     device.SetCancelFlag(nullptr);
     if (locked_)
         device.UnlockVolume();
@@ -198,7 +203,48 @@ void RecordingJob::ending() {
         succeeded_ = readBack();
     if (request_.eject)
         device.Eject();
-    observer_.JobEnded(succeeded_);
+    JobEnd end;
+    end.outcome = cancel_      ? JobOutcome::Stopped
+                  : succeeded_ ? JobOutcome::Succeeded
+                               : JobOutcome::Failed;
+    const int tracks = static_cast<int>(request_.tasks.size());
+    end.done = succeeded_ ? tracks : 0;
+    end.notDone = tracks - end.done;
+    outcome_ = end.outcome;
+    observer_.Finished(end);
+}
+
+void RecordingJob::startTicks() {
+    ticker_ = std::thread([this] {
+        std::unique_lock lock(tickMutex_);
+        while (!tickWake_.wait_for(lock, std::chrono::milliseconds(kRecordingTickMs),
+                                   [this] { return ticksStop_; }))
+            tick();
+    });
+}
+
+void RecordingJob::stopTicks() {
+    {
+        std::lock_guard lock(tickMutex_);
+        ticksStop_ = true;
+    }
+    tickWake_.notify_all();
+    if (ticker_.joinable())
+        ticker_.join();
+    tick(); // the final word
+}
+
+void RecordingJob::tick() {
+    const WriteProgress p = ring_.GetProgress();
+    const RecordingView v = view_.Tick(p, ring_.Failed(), ring_.CancelRequested());
+    JobProgress progress;
+    progress.percent = v.totalPercent;
+    progress.partPercent = v.trackPercent;
+    progress.part = p.phase;
+    progress.bufferFill = ring_.FillLevel();
+    progress.bufferRanEmpty = ring_.RanEmpty();
+    observer_.Progress(progress);
+    observer_.Step({v.ended && !v.endText.isEmpty() ? v.endText : v.phaseText, -1});
 }
 
 bool RecordingJob::readBack() {

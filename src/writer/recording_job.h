@@ -6,12 +6,17 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "app/job.h"
+#include "platform/thread_nice.h"
 #include "writer/burn_verify.h"
 #include "writer/recording_device.h"
+#include "writer/recording_progress.h"
 #include "writer/recording_task.h"
 #include "writer/write_ring.h"
 
@@ -23,23 +28,19 @@ inline constexpr const char* kRecordingSuccessText = "CD Created Successfully";
 inline constexpr const char* kTestRecordingSuccessText =
     "Test write completed successfully (a simulation: nothing was written to the disc)";
 
-enum class StatusStyle { Plain, Error, Success };
-
-class RecordingObserver {
+// Beside the job events (status lines: errors bold red, success bold green): while the ring
+// runs, every tick a Step with the phase ("Writing Track 3...", at the end "Completed." or
+// "Cancelled.") and Progress with the track as the part and the ring's fill as the buffer,
+// from a thread of the job's own; the last tick comes before the read-back.
+class RecordingObserver : public JobEvents {
 public:
-    virtual ~RecordingObserver() = default;
-    // The dialog's status line; errors bold red, success bold green.
-    virtual void StatusLine(const QString& text, StatusStyle style) = 0;
-    // The ring to poll for progress; it lives until the job is destroyed.
-    virtual void RingAttached(TBuffer& ring) = 0;
     // The read-back after the recording: its start, each track's verdict as it is known,
     // and its end (why, when the disc could not be read at all).
     virtual void ReadBackStarted() {}
     virtual void TrackVerified(const TrackVerdict&) {}
     virtual void ReadBackEnded(bool /*allVerified*/, const QString& /*why*/) {}
-    // The job has ended (read back and ejected when asked); the button becomes "&Close".
-    // Not succeeded either when the disc does not read back as its files.
-    virtual void JobEnded(bool succeeded) = 0;
+    // Finished comes once the disc is read back and ejected when asked: not succeeded
+    // either when the disc does not read back as its files.
 };
 
 struct RecordingRequest {
@@ -56,20 +57,23 @@ struct RecordingRequest {
     const CDevice* readBack = nullptr;
 };
 
-class RecordingJob {
+class RecordingJob : public Job {
 public:
     RecordingJob(RecordingRequest request, RecordingObserver& observer);
-    ~RecordingJob(); // waits for the thread
+    ~RecordingJob() override; // waits for the thread
     RecordingJob(const RecordingJob&) = delete;
     RecordingJob& operator=(const RecordingJob&) = delete;
 
-    void Start();
-    void Wait();
+    void Start() override;
+    void Wait() override;
     // As the dialog's confirmed Cancel: the ring stops at its next put.
-    void Cancel();
+    void RequestStop() override;
+    // The thread that reads the files; the ring's writer keeps its priority, as a drive
+    // that runs dry spoils the disc.
+    bool SetNice(int nice) override { return niceGroup_.SetNice(nice); }
+    JobOutcome Outcome() const override { return outcome_.load(); }
     bool Succeeded() const { return succeeded_; }
     bool CancelRequested() const { return cancel_; }
-    TBuffer& Ring() { return ring_; }
 
     // The job itself, on the calling thread.
     void RecordAudioCd();
@@ -81,6 +85,10 @@ private:
     bool queueTracks();
     void ending();
     bool readBack();
+    // The ticks of the ring's progress, on a thread of their own while the ring runs.
+    void startTicks();
+    void stopTicks(); // then the last tick, on the calling thread
+    void tick();
 
     RecordingRequest request_;
     RecordingObserver& observer_;
@@ -89,6 +97,13 @@ private:
     std::atomic<bool> ringStarted_{false};
     bool succeeded_ = false;
     bool locked_ = false;
+    std::atomic<JobOutcome> outcome_{JobOutcome::NotFinished};
+    ThreadNiceGroup niceGroup_;
+    RecordingProgressView view_;
+    std::mutex tickMutex_;
+    std::condition_variable tickWake_;
+    bool ticksStop_ = false;
+    std::thread ticker_;
     std::thread thread_;
 };
 

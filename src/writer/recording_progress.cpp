@@ -28,7 +28,6 @@ RecordingView RecordingProgressView::Tick(const WriteProgress& progress, bool er
     RecordingView view = last_;
     if (progress.finished || error) {
         view.ended = true;
-        view.testMarkVisible = testMode_;
         if (!error) {
             view.endText = QStringLiteral("Completed.");
             view.trackPercent = view.totalPercent = 100;
@@ -55,14 +54,10 @@ RecordingView RecordingProgressView::Tick(const WriteProgress& progress, bool er
     view.trackPercent = percent(p.trackFraction);
     view.totalPercent = percent(p.totalFraction);
     view.phaseText = phaseText_;
-    if (++ticks_ % 5 == 0) {
+    if (++ticks_ % 5 == 0)
         dots_ = dots_ % 5 + 1;
-        if (testMode_)
-            testMarkVisible_ = !testMarkVisible_;
-    }
     if (dots_ > 0)
         view.phaseText += QString(dots_, QLatin1Char('.'));
-    view.testMarkVisible = testMode_ && testMarkVisible_;
     last_ = view;
     return view;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What the recording dialog shows, tick by tick (every 100 ms): the phase text, the track
-// and total bars (with a time estimate for the lead-in and lead-out, which the drive
-// writes on its own) and the final word. The command line shows the same.
+// What a recording shows, tick by tick (every 100 ms): the phase text, the track and total
+// bars (with a time estimate for the lead-in and lead-out, which the drive writes on its
+// own) and the final word. The recording job reports it to the dialog and the command line.
 
 #include <QString>
 
@@ -17,13 +17,12 @@ struct RecordingView {
     int totalPercent = 0;
     bool ended = false;
     QString endText; // "Completed." or "Cancelled." (empty after an error without a cancel)
-    bool testMarkVisible = true;
 };
 
 class RecordingProgressView {
 public:
     // speedKBps 0: the "Default" speed, for which no estimate is made.
-    RecordingProgressView(bool testMode, int speedKBps) : testMode_(testMode), speed_(speedKBps) {}
+    explicit RecordingProgressView(int speedKBps) : speed_(speedKBps) {}
 
     // One timer tick with what the ring reports; error and cancel are the ring's flags.
     RecordingView Tick(const WriteProgress& progress, bool error, bool cancel);
@@ -31,7 +30,6 @@ public:
 private:
     static QString phaseTextOf(const WriteProgress& p);
 
-    bool testMode_;
     int speed_;
     int lastPhase_ = 255;
     QString phaseText_ = QStringLiteral("Initializing");
@@ -39,7 +37,6 @@ private:
     int leadOutTicks_ = 0;
     int ticks_ = 0;
     int dots_ = 0;
-    bool testMarkVisible_ = true;
     RecordingView last_;
 };
 

@@ -15,11 +15,12 @@ QByteArray runTrack(TerminalObserver::Style style) {
     FILE* out = open_memstream(&buffer, &size);
     {
         TerminalObserver o(style, out);
-        o.ShowStatusLine("Initializing...");
+        o.StatusLine("Initializing...", vx::StatusStyle::Plain);
         o.NewTrack({"Track 1 of 1 (Track 3)", "/m/03.flac", "Extracting Song..."});
-        o.ShowProgress({50, 25});
+        o.Progress({25, 50});
         o.AppendStatus("Failed (Read error)");
-        o.JobDone("Done, 0 track(s) were successfully extracted, 1 failed");
+        o.Finished(
+            {vx::JobOutcome::Failed, "Done, 0 track(s) were successfully extracted, 1 failed"});
         EXPECT_EQ(o.StatusLines(),
                   (QStringList{"Initializing...", "Extracting Song...Failed (Read error)",
                                "Done, 0 track(s) were successfully extracted, 1 failed"}));
@@ -59,7 +60,7 @@ TEST(TerminalObserver, ControlCharactersFromDiscDataAreShownEscaped) {
         {
             TerminalObserver o(style, out);
             o.NewTrack({"Track 1 of 1", "/m/01 \x1b]0;x\x07.flac", "Extracting \x1b[2J..."});
-            o.JobDone("Done \x1b[31m");
+            o.Finished({vx::JobOutcome::Succeeded, "Done \x1b[31m"});
         }
         std::fclose(out);
         const QByteArray text(buffer, static_cast<qsizetype>(size));

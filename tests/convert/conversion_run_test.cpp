@@ -33,6 +33,7 @@ public:
         int file;
         QString text;
         double percent = 0;
+        double total = 0; // the run's percent
     };
     void NamesChanged(int f, const QString& in, const QString& out, bool rename) override {
         add({"names", f, out});
@@ -42,10 +43,13 @@ public:
     void FileStarted(int f) override { add({"started", f, {}}); }
     void FileFailed(int f, const QString& e) override { add({"failed", f, e}); }
     void FileDone(int f, const QString& out) override { add({"done", f, out}); }
-    void Progress(int f, double p) override { add({"progress", f, {}, p}); }
-    void AllDone(const ConversionSummary& s) override {
-        summary = s;
-        add({"all done", -1, {}});
+    void Progress(const JobProgress& p) override {
+        add({"progress", p.part, {}, p.partPercent, p.percent});
+    }
+    void Finished(const JobEnd& end) override {
+        summary = {end.done, end.failed, end.notDone, end.outcome == JobOutcome::Stopped};
+        ended = end;
+        add({"all done", -1, end.line});
     }
 
     std::vector<Event> Of(int file, const std::string& what = {}) const {
@@ -68,6 +72,7 @@ public:
     std::function<void(const Event&)> onEvent;
     std::vector<Event> events;
     ConversionSummary summary;
+    JobEnd ended;
 
 private:
     void add(Event e) {
@@ -141,6 +146,17 @@ TEST_F(ConversionRunTest, LosslessInputsConvertBitExactWithTheirTags) {
     o.outputFolder = dir + "out";
     convert({dir + "a.flac", dir + "b.wv", dir + "c.wav"}, o);
     EXPECT_EQ(recorder.summary.done, 3);
+    EXPECT_EQ(recorder.ended.outcome, JobOutcome::Succeeded);
+    EXPECT_EQ(run.Outcome(), JobOutcome::Succeeded);
+    EXPECT_EQ(recorder.ended.line, "Done, 3 file(s) converted, 0 failed");
+    // The run's percent over both workers' files only grows, and ends at 100.
+    double total = 0;
+    for (const auto& e : recorder.events)
+        if (e.what == "progress") {
+            EXPECT_GE(e.total, total);
+            total = e.total;
+        }
+    EXPECT_EQ(total, 100);
     for (int i = 0; i < 3; ++i) {
         const QString out = recorder.Output(i);
         ASSERT_FALSE(out.isEmpty()) << i << recorder.Failure(i).toStdString();
@@ -343,15 +359,18 @@ TEST_F(ConversionRunTest, CancelAbandonsRunningFilesAndLeavesSources) {
     WriteWav(dir + "long3.wav", Tone(60, 660, 660, 10000));
     recorder.onEvent = [&](const Recorder::Event& e) {
         if (e.what == "progress" && e.percent > 20)
-            run.RequestCancel();
+            run.RequestStop();
     };
     ConverterOptions o;
     o.encoder = encoder("flac");
     o.deleteSource = true;
     convert({dir + "long1.wav", dir + "long2.wav", dir + "long3.wav"}, o, 2);
     EXPECT_TRUE(recorder.summary.cancelled);
+    EXPECT_EQ(run.Outcome(), JobOutcome::Stopped);
     EXPECT_EQ(recorder.summary.done, 0);
     EXPECT_EQ(recorder.summary.notConverted, 3);
+    EXPECT_EQ(recorder.ended.line,
+              "Done, 0 file(s) converted, 0 failed, cancelled (3 not converted)");
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({"long1.wav", "long2.wav", "long3.wav"}));
 }

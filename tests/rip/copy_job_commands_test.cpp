@@ -27,16 +27,13 @@ public:
         QString what;
     };
 
-    void ShowStatusLine(const QString& text) override { record("status " + text); }
+    void StatusLine(const QString& text, StatusStyle) override { record("status " + text); }
     void AppendStatus(const QString& text) override { record("append " + text); }
-    void SetFilterStatus(const QString&) override { record("filter"); }
-    void SetFilterBar(int) override { record("filter-bar"); }
+    void Step(const JobStep&) override { record("step"); }
     void NewTrack(const NewTrackInfo& info) override { record("track " + info.statusLine); }
-    void ResetTrackTime() override { record("reset"); }
-    void ShowProgress(const ProgressInfo&) override { record("progress"); }
+    void Progress(const JobProgress&) override { record("progress"); }
     void ShowTimes(const TimesInfo&) override { record("times"); }
-    void SetCancelEnabled(bool) override { record("cancel"); }
-    void JobDone(const QString& line) override { record("done " + line); }
+    void Finished(const JobEnd& end) override { record("done " + end.line); }
 
     std::vector<Call> Calls() const {
         std::lock_guard lock(mutex_);

@@ -26,25 +26,27 @@ public:
     CopyJobCore* job = nullptr;
     QStringList events;
 
-    void ShowStatusLine(const QString& text) override { add("status:" + text); }
+    void StatusLine(const QString& text, StatusStyle) override { add("status:" + text); }
     void AppendStatus(const QString& text) override { add("append:" + text); }
-    void SetFilterStatus(const QString& text) override { add("filter:" + text); }
-    void SetFilterBar(int) override {}
+    void Step(const JobStep& step) override {
+        if (step.text != step_)
+            add("filter:" + step.text);
+        step_ = step.text;
+    }
     void NewTrack(const NewTrackInfo& info) override {
         add("track:" + info.caption + " " + QFileInfo(info.fileName).fileName());
     }
-    void ResetTrackTime() override {}
-    void ShowProgress(const ProgressInfo&) override {
+    void Progress(const JobProgress&) override {
         if (!stopAt.isEmpty() && stopAt == "progress" && job) {
             job->RequestStop();
             stopAt.clear();
         }
     }
     void ShowTimes(const TimesInfo&) override {}
-    void SetCancelEnabled(bool) override {}
-    void JobDone(const QString& line) override { add("done:" + line); }
+    void Finished(const JobEnd& end) override { add("done:" + end.line); }
 
 private:
+    QString step_;
     void add(const QString& event) { events << event; }
 };
 

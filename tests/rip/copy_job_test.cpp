@@ -22,16 +22,17 @@ public:
     CopyJobCore* job = nullptr;
     QStringList events;
 
-    void ShowStatusLine(const QString& text) override { add("status:" + text); }
+    void StatusLine(const QString& text, StatusStyle) override { add("status:" + text); }
     void AppendStatus(const QString& text) override { add("append:" + text); }
-    void SetFilterStatus(const QString& text) override { add("filter:" + text); }
-    void SetFilterBar(int) override {}
+    void Step(const JobStep& step) override {
+        if (step.text != step_)
+            add("filter:" + step.text);
+        step_ = step.text;
+    }
     void NewTrack(const NewTrackInfo& info) override { add("track:" + info.caption); }
-    void ResetTrackTime() override {}
-    void ShowProgress(const ProgressInfo&) override { add("progress:"); }
+    void Progress(const JobProgress&) override { add("progress:"); }
     void ShowTimes(const TimesInfo&) override {}
-    void SetCancelEnabled(bool) override {}
-    void JobDone(const QString& line) override { add("done:" + line); }
+    void Finished(const JobEnd& end) override { add("done:" + end.line); }
 
     QStringList texts(const QString& kind) const {
         QStringList out;
@@ -42,6 +43,7 @@ public:
     }
 
 private:
+    QString step_;
     void add(const QString& event) {
         // Progress comes often; one entry per run of it is enough.
         if (!(event == "progress:" && !events.isEmpty() && events.last() == event))

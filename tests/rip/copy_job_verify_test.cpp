@@ -23,16 +23,12 @@ public:
     std::vector<TrackResultInfo> results;
     QString done;
 
-    void ShowStatusLine(const QString&) override {}
+    void StatusLine(const QString&, StatusStyle) override {}
     void AppendStatus(const QString&) override {}
-    void SetFilterStatus(const QString&) override {}
-    void SetFilterBar(int) override {}
     void NewTrack(const NewTrackInfo&) override {}
-    void ResetTrackTime() override {}
-    void ShowProgress(const ProgressInfo&) override {}
+    void Progress(const JobProgress&) override {}
     void ShowTimes(const TimesInfo&) override {}
-    void SetCancelEnabled(bool) override {}
-    void JobDone(const QString& line) override { done = line; }
+    void Finished(const JobEnd& end) override { done = end.line; }
     void TrackDone(const TrackResultInfo& r) override { results.push_back(r); }
 };
 

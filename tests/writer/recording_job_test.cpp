@@ -27,16 +27,27 @@ public:
         last = text;
         lastStyle = style;
     }
-    void RingAttached(TBuffer&) override { attached = true; }
-    void JobEnded(bool succeeded) override {
+    void Progress(const JobProgress& p) override {
+        std::lock_guard lock(mutex);
+        progress = p;
+    }
+    void Step(const JobStep& s) override {
+        std::lock_guard lock(mutex);
+        step = s.text;
+    }
+    void Finished(const JobEnd& end) override {
         ended = true;
-        endedWell = succeeded;
+        endedWell = end.outcome == JobOutcome::Succeeded;
+        outcome = end.outcome;
     }
     std::mutex mutex;
     std::vector<QString> lines;
     QString last;
     StatusStyle lastStyle = StatusStyle::Plain;
-    bool attached = false, ended = false, endedWell = false;
+    JobProgress progress;
+    QString step;
+    JobOutcome outcome = JobOutcome::NotFinished;
+    bool ended = false, endedWell = false;
 };
 
 // Cancels the job at a chosen write, so every phase can be cancelled exactly.
@@ -45,12 +56,12 @@ public:
     using DeviceRecording::DeviceRecording;
     bool WriteAudio(int32_t lba, int blocks, const void* data) override {
         if (job && cancelAtAudioLba && lba >= *cancelAtAudioLba)
-            job->Cancel();
+            job->RequestStop();
         return DeviceRecording::WriteAudio(lba, blocks, data);
     }
     bool WriteSubcode(int32_t lba, int blocks, const void* data) override {
         if (job && cancelInLeadIn)
-            job->Cancel();
+            job->RequestStop();
         return DeviceRecording::WriteSubcode(lba, blocks, data);
     }
     RecordingJob* job = nullptr;
@@ -107,6 +118,13 @@ protected:
             canceller->job = &job;
         job.RecordAudioCd();
         EXPECT_TRUE(observer.ended);
+        EXPECT_EQ(observer.outcome, job.Outcome());
+        // The job's own last tick gives the final word before it ends.
+        if (job.Succeeded()) {
+            EXPECT_EQ(observer.step, "Completed.");
+            EXPECT_EQ(observer.progress.percent, 100);
+            EXPECT_GE(observer.progress.bufferFill, 0);
+        }
         return job.Succeeded();
     }
 
@@ -115,7 +133,10 @@ protected:
         observer.lines.clear();
         observer.last.clear();
         observer.lastStyle = StatusStyle::Plain;
-        observer.attached = observer.ended = observer.endedWell = false;
+        observer.ended = observer.endedWell = false;
+        observer.step.clear();
+        observer.progress = {};
+        observer.outcome = JobOutcome::NotFinished;
     }
 
     std::vector<TrackVerdict> readBack(std::vector<RecordingTask>& list) {
@@ -232,9 +253,11 @@ TEST_F(RecordingJobTest, ACancelInEveryPhaseLeavesTheDiscBlank) {
         RecordingJob job(std::move(r), observer);
         canceller.job = &job;
         if (c.before)
-            job.Cancel();
+            job.RequestStop();
         job.RecordAudioCd();
         EXPECT_FALSE(job.Succeeded()) << c.phase;
+        EXPECT_EQ(job.Outcome(), JobOutcome::Stopped) << c.phase;
+        EXPECT_EQ(observer.step, "Cancelled.") << c.phase;
         EXPECT_EQ(observer.last, "ERROR: Write error") << c.phase;
         EXPECT_FALSE(QFile::exists(image() + ".cue")) << c.phase;
         // Rewound for another try: the first bytes are the file's first again.

@@ -22,34 +22,32 @@ TEST(RecordingProgress, PhaseTexts) {
         {At(170), "Writing Lead Out"},
     };
     for (const auto& [p, text] : cases) {
-        RecordingProgressView view(false, 0);
+        RecordingProgressView view(0);
         EXPECT_EQ(view.Tick(p, false, false).phaseText, text);
     }
 }
 
 TEST(RecordingProgress, LeadInEstimateFollowsTheSpeedAndStaysAtZeroForDefault) {
-    RecordingProgressView fast(false, 706); // 4x: 176.4 / 706 * 1450 = 362.3 ticks
+    RecordingProgressView fast(706); // 4x: 176.4 / 706 * 1450 = 362.3 ticks
     RecordingView v;
     for (int i = 1; i <= 362; ++i)
         v = fast.Tick(At(0), false, false);
     EXPECT_EQ(v.trackPercent, 99);
     EXPECT_EQ(fast.Tick(At(0), false, false).trackPercent, 100);
 
-    RecordingProgressView standard(false, 0);
+    RecordingProgressView standard(0);
     for (int i = 0; i < 1000; ++i)
         v = standard.Tick(At(0), false, false);
     EXPECT_EQ(v.trackPercent, 0);
 }
 
-TEST(RecordingProgress, DotsEveryFifthTickAndTheTestMarkBlinks) {
-    RecordingProgressView view(true, 0);
+TEST(RecordingProgress, DotsEveryFifthTick) {
+    RecordingProgressView view(0);
     std::vector<QString> texts;
-    std::vector<bool> marks;
     for (int i = 1; i <= 30; ++i) {
         const RecordingView v = view.Tick(At(1, false, 0.5, 0.25), false, false);
         if (i % 5 == 0) {
             texts.push_back(v.phaseText);
-            marks.push_back(v.testMarkVisible);
         }
         EXPECT_EQ(v.trackPercent, 50);
         EXPECT_EQ(v.totalPercent, 25);
@@ -57,11 +55,10 @@ TEST(RecordingProgress, DotsEveryFifthTickAndTheTestMarkBlinks) {
     EXPECT_EQ(texts, (std::vector<QString>{"Writing Track 1.", "Writing Track 1..",
                                            "Writing Track 1...", "Writing Track 1....",
                                            "Writing Track 1.....", "Writing Track 1."}));
-    EXPECT_EQ(marks, (std::vector<bool>{false, true, false, true, false, true}));
 }
 
 TEST(RecordingProgress, Endings) {
-    RecordingProgressView done(false, 0);
+    RecordingProgressView done(0);
     WriteProgress finished = At(170);
     finished.finished = true;
     RecordingView v = done.Tick(finished, false, false);
@@ -69,12 +66,12 @@ TEST(RecordingProgress, Endings) {
     EXPECT_EQ(v.endText, "Completed.");
     EXPECT_EQ(v.totalPercent, 100);
 
-    RecordingProgressView cancelled(false, 0);
+    RecordingProgressView cancelled(0);
     EXPECT_EQ(cancelled.Tick(At(2), false, true).phaseText, "Cancelling");
     v = cancelled.Tick(At(2), true, true);
     EXPECT_EQ(v.endText, "Cancelled.");
 
-    RecordingProgressView failed(false, 0);
+    RecordingProgressView failed(0);
     failed.Tick(At(2), false, false);
     v = failed.Tick(At(2), true, false);
     EXPECT_TRUE(v.ended);

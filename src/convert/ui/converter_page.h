@@ -5,8 +5,8 @@
 
 #include <QWidget>
 #include <array>
-#include <map>
 #include <memory>
+#include <set>
 
 #include "app/list_font.h"
 #include "convert/conversion_run.h"
@@ -132,9 +132,8 @@ private:
     void fileStarted(int key);
     void fileFailed(int key, const QString& error);
     void fileDone(int key);
-    void fileProgress(int key, double percent);
+    void fileProgress(const JobProgress& progress);
     void runEnded(bool cancelled);
-    void updateOverallProgress();
 
     ConverterPageContext ctx_;
     ConverterFormatSelection format_;
@@ -146,9 +145,7 @@ private:
     bool fillingTags_ = false;
     QString runExtension_;
     bool soundCardRun_ = false;
-    int runFiles_ = 0;
-    int runFinished_ = 0;
-    std::map<int, double> runProgress_; // key → percent of the files being converted
+    std::set<int> runningKeys_; // the files being converted
 
     FolderBrowser* browser_;
     QSplitter* vertical_;

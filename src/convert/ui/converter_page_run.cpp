@@ -40,11 +40,12 @@ public:
     void FileDone(int key, const QString&) override {
         post([=](ConverterPage* p) { p->fileDone(key); });
     }
-    void Progress(int key, double percent) override {
-        post([=](ConverterPage* p) { p->fileProgress(key, percent); });
+    void Progress(const JobProgress& progress) override {
+        post([=](ConverterPage* p) { p->fileProgress(progress); });
     }
-    void AllDone(const ConversionSummary& summary) override {
-        post([=](ConverterPage* p) { p->runEnded(summary.cancelled); });
+    void Finished(const JobEnd& end) override {
+        const bool stopped = end.outcome == JobOutcome::Stopped;
+        post([=](ConverterPage* p) { p->runEnded(stopped); });
     }
 
 private:
@@ -103,9 +104,7 @@ void ConverterPage::Start() {
     }
     runExtension_ = setup.runExtension;
     soundCardRun_ = IsSoundCardEncoder(ctx_.encoders, options.encoder);
-    runFiles_ = files;
-    runFinished_ = 0;
-    runProgress_.clear();
+    runningKeys_.clear();
     setRunning(true);
     fillList(); // every file "Queued"
 }
@@ -163,7 +162,7 @@ void ConverterPage::fileStarted(int key) {
         item->setText(1, QLatin1String(kStatusProcessing));
         item->setData(1, ConverterFileList::kProgressRole, 0);
     }
-    runProgress_[key] = 0;
+    runningKeys_.insert(key);
 }
 
 void ConverterPage::fileFailed(int key, const QString& error) {
@@ -173,9 +172,7 @@ void ConverterPage::fileFailed(int key, const QString& error) {
         item->setData(1, ConverterFileList::kProgressRole, QVariant());
         item->setToolTip(1, error);
     }
-    runProgress_.erase(key);
-    ++runFinished_;
-    updateOverallProgress();
+    runningKeys_.erase(key);
 }
 
 void ConverterPage::fileDone(int key) {
@@ -185,27 +182,17 @@ void ConverterPage::fileDone(int key) {
         delete list_->takeTopLevelItem(row);
         listChanged();
     }
-    runProgress_.erase(key);
-    ++runFinished_;
-    updateOverallProgress();
+    runningKeys_.erase(key);
 }
 
-void ConverterPage::fileProgress(int key, double percent) {
-    if (!running_ || !runProgress_.count(key))
+void ConverterPage::fileProgress(const JobProgress& progress) {
+    if (!running_)
         return;
-    runProgress_[key] = percent;
-    if (QTreeWidgetItem* item = itemOfKey(key))
-        item->setData(1, ConverterFileList::kProgressRole, int(percent));
-    updateOverallProgress();
-}
-
-void ConverterPage::updateOverallProgress() {
-    if (!running_ || runFiles_ <= 0)
+    progress_->setValue(std::clamp(int(progress.percent), 0, 100));
+    if (!runningKeys_.count(progress.part))
         return;
-    double sum = 100.0 * runFinished_;
-    for (const auto& [key, percent] : runProgress_)
-        sum += percent;
-    progress_->setValue(std::clamp(int(sum / runFiles_), 0, 100));
+    if (QTreeWidgetItem* item = itemOfKey(progress.part))
+        item->setData(1, ConverterFileList::kProgressRole, int(progress.partPercent));
 }
 
 void ConverterPage::runEnded(bool cancelled) {
@@ -215,7 +202,7 @@ void ConverterPage::runEnded(bool cancelled) {
     progress_->setValue(0);
     outputText_->clear();
     inputText_->clear();
-    runProgress_.clear();
+    runningKeys_.clear();
     if (cancelled) {
         model_.MarkAllQueued();
         for (int i = 0; i < list_->topLevelItemCount(); ++i) {

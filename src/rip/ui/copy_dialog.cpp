@@ -222,7 +222,7 @@ void CopyProgressDialog::post(std::function<void()> change) {
     QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
 }
 
-void CopyProgressDialog::ShowStatusLine(const QString& text) {
+void CopyProgressDialog::StatusLine(const QString& text, StatusStyle) {
     post([this, text] {
         status_->addItem(text);
         status_->scrollToBottom();
@@ -239,14 +239,13 @@ void CopyProgressDialog::AppendStatus(const QString& text) {
     });
 }
 
-void CopyProgressDialog::SetFilterStatus(const QString& text) {
-    post([this, text] { (filterStatus_ ? filterStatus_ : totalDone_)->setText(text); });
-}
-
-void CopyProgressDialog::SetFilterBar(int percent) {
-    post([this, percent] {
-        if (filterProgress_)
-            filterProgress_->setValue(percent);
+void CopyProgressDialog::Step(const JobStep& step) {
+    post([this, step] {
+        (filterStatus_ ? filterStatus_ : totalDone_)->setText(step.text);
+        if (filterProgress_ && step.percent >= 0)
+            filterProgress_->setValue(step.percent);
+        if (!done_)
+            cancel_->setEnabled(step.stoppable);
     });
 }
 
@@ -260,19 +259,15 @@ void CopyProgressDialog::NewTrack(const NewTrackInfo& info) {
     });
 }
 
-void CopyProgressDialog::ResetTrackTime() {
-    post([this] { trackElapsed_->setText(FormatJobTime(0)); });
-}
-
-void CopyProgressDialog::ShowProgress(const ProgressInfo& p) {
+void CopyProgressDialog::Progress(const JobProgress& p) {
     post([this, p] {
-        track_->setValue(static_cast<int>(p.trackPercent));
-        trackDone_->setText(percentText(p.trackPercent));
-        total_->setValue(static_cast<int>(p.totalPercent));
-        totalDone_->setText(percentText(p.totalPercent));
+        track_->setValue(static_cast<int>(p.partPercent));
+        trackDone_->setText(percentText(p.partPercent));
+        total_->setValue(static_cast<int>(p.percent));
+        totalDone_->setText(percentText(p.percent));
         setWindowTitle((kind_ == Kind::OnTheFly ? QStringLiteral("Extracting (%1%)")
                                                 : QStringLiteral("Working (%1%)"))
-                           .arg(p.totalPercent, 0, 'f', 1));
+                           .arg(p.percent, 0, 'f', 1));
     });
 }
 
@@ -289,15 +284,8 @@ void CopyProgressDialog::ShowTimes(const TimesInfo& t) {
     });
 }
 
-void CopyProgressDialog::SetCancelEnabled(bool enabled) {
-    post([this, enabled] {
-        if (!done_)
-            cancel_->setEnabled(enabled);
-    });
-}
-
-void CopyProgressDialog::JobDone(const QString& finalLine) {
-    post([this, finalLine] {
+void CopyProgressDialog::Finished(const JobEnd& end) {
+    post([this, finalLine = end.line] {
         if (!finalLine.isEmpty())
             status_->addItem(finalLine);
         done_ = true;
@@ -310,7 +298,7 @@ void CopyProgressDialog::JobDone(const QString& finalLine) {
 void CopyProgressDialog::finishJob() {
     if (jobEnded_ || !job_)
         return;
-    // JobDone is the job thread's last call; it ends right after.
+    // Finished is the job's last report; its thread ends right after.
     job_->Wait();
     jobEnded_ = true;
     emit jobEnded();
@@ -322,7 +310,7 @@ void CopyProgressDialog::cancelClicked() {
         accept();
         return;
     }
-    // The job notices before its next block; its JobDone makes the button "Close". Both
+    // The job notices before its next block; its Finished makes the button "Close". Both
     // kinds return at once: the window never waits for a job that waits for the window.
     job_->RequestStop();
     done_ = true;

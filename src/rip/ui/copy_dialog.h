@@ -42,16 +42,13 @@ public:
     QSlider* PriorityBar() const { return priority_; }
 
     // The job's reports (job thread).
-    void ShowStatusLine(const QString& text) override;
+    void StatusLine(const QString& text, StatusStyle style) override;
     void AppendStatus(const QString& text) override;
-    void SetFilterStatus(const QString& text) override;
-    void SetFilterBar(int percent) override;
+    void Step(const JobStep& step) override;
     void NewTrack(const NewTrackInfo& info) override;
-    void ResetTrackTime() override;
-    void ShowProgress(const ProgressInfo& progress) override;
+    void Progress(const JobProgress& progress) override;
     void ShowTimes(const TimesInfo& times) override;
-    void SetCancelEnabled(bool enabled) override;
-    void JobDone(const QString& finalLine) override;
+    void Finished(const JobEnd& end) override;
 
 signals:
     // The job's threads have ended: the page may be used again.

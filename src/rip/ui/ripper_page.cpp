@@ -55,6 +55,7 @@
 #include "rip/ui/category_dialog.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/name_preview_dialog.h"
+#include "rip/ui/rip_options_panel.h"
 #include "rip/ui/track_properties_dialog.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -103,7 +104,6 @@ protected:
 RipperPage::RipperPage(RipperPageContext context, QWidget* parent)
     : QWidget(parent), ctx_(std::move(context)) {
     setObjectName(QStringLiteral("ripperPage"));
-    format_ = std::make_unique<RipperFormatSelection>(ctx_.encoders, ctx_.systemCodecs);
     buildControls();
     restoreState();
 
@@ -384,23 +384,14 @@ void RipperPage::buildControls() {
     memos->addWidget(discBox);
     leftLayout->addLayout(memos);
 
-    auto* options = new QTabWidget(this);
-    options->setObjectName(QStringLiteral("optionsPanel"));
-    // Each tab scrolls, so the window may be smaller than the tallest tab.
-    const auto scrolled = [](QWidget* tab) {
-        auto* area = new QScrollArea;
-        area->setWidget(tab);
-        area->setWidgetResizable(true);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        return area;
-    };
-    options->addTab(scrolled(buildOutputTab()), QStringLiteral("Output"));
-    options->addTab(scrolled(buildAdvancedTab()), QStringLiteral("Advanced"));
+    options_ = new RipOptionsPanel(ctx_.settings, ctx_.encoders, ctx_.systemCodecs, this);
+    connect(options_, &RipOptionsPanel::enablingChanged, this, &RipperPage::updateExtractButton);
+    connect(options_, &RipOptionsPanel::fileTemplateChanged, this, [this] { readListEdits(); });
+    connect(options_, &RipOptionsPanel::previewWanted, this, &RipperPage::ShowNamePreview);
     // The options panel keeps its width as the window grows; the list takes the rest.
-    options->setFixedWidth(kOptionsPanelWidth);
+    options_->setFixedWidth(kOptionsPanelWidth);
     middle->addWidget(left, 1);
-    middle->addWidget(options);
+    middle->addWidget(options_);
     root->addLayout(middle, 1);
 
     playerSlot_ = new QWidget(this);
@@ -444,23 +435,7 @@ void RipperPage::restoreState() {
     for (int i = 0; i < kColumns; ++i)
         tracks_->setColumnWidth(i, s.Read(*kColumnWidths[size_t(i)]));
     tracks_->setUniformRowHeights(true);
-    const QStringList encoders = EncoderNames(ctx_.encoders);
-    {
-        const QSignalBlocker block(driver_);
-        driver_->addItems(encoders);
-    }
-    format_->Restore(s);
-    {
-        const QSignalBlocker b1(driver_), b2(formatTabs_);
-        driver_->setCurrentIndex(format_->Encoder());
-        formatTabs_->setCurrentIndex(static_cast<int>(format_->Tab()));
-    }
-    const int sub = format_->Subformat();
-    encoderChanged(format_->Encoder());
-    subformat_->setCurrentIndex(sub);
-    acmTag_->setText(format_->AcmTagLabel());
-    acmFormat_->setText(format_->AcmFormatLabel());
-    showOptions(LoadRipOptions(s));
+    options_->Restore();
 }
 
 void RipperPage::SaveState() {
@@ -470,8 +445,7 @@ void RipperPage::SaveState() {
         s.Write(*kColumnWidths[size_t(i)], tracks_->columnWidth(i));
     if (!ctx_.drives.empty() && device_->currentIndex() >= 0)
         s.Write(codes::LastDrive, device_->currentText());
-    format_->Save(s);
-    SaveRipOptions(s, shownOptions());
+    options_->Save();
 }
 
 void RipperPage::StartPolling() {
@@ -613,15 +587,16 @@ void RipperPage::readListEdits() {
             trackMemo_->toPlainText();
     // The name the first track will get, as the rip makes it.
     if (list_.rows.empty()) {
-        preview_->clear();
+        options_->ShowFirstName(QString());
         return;
     }
     const TrackRow& first = list_.rows.front();
     const CSongInfo song = SongOfRow(list_.disc, first, list_.firstTrack + first.trackIndex);
     // Shown in the template's notation, with a backslash between folders.
     QString name =
-        TrackRelativePath(fileTemplate_->currentText(), song, LoadNamingOptions(ctx_.settings));
-    preview_->setText(QStringLiteral("e.g. ") + name.replace(QLatin1Char('/'), QLatin1Char('\\')));
+        TrackRelativePath(options_->FileTemplate(), song, LoadNamingOptions(ctx_.settings));
+    options_->ShowFirstName(QStringLiteral("e.g. ") +
+                            name.replace(QLatin1Char('/'), QLatin1Char('\\')));
 }
 
 void RipperPage::Copy() {
@@ -631,7 +606,7 @@ void RipperPage::Copy() {
     readListEdits();
     stopPlayback();
     SaveDiscData();
-    const RipOptions options = optionsFromControls();
+    const RipOptions options = options_->ForRip();
     RipSetup setup = BuildRipJob(list_, toc_, options, ctx_.settings, drive->Name());
     // The list may have had its selection changed (data tracks, everything when none).
     fillList();
@@ -660,8 +635,12 @@ void RipperPage::Copy() {
 void RipperPage::jobEnded() {
     dialog_ = nullptr;
     setControlsEnabled(true);
-    updateOptionEnabling();
+    updateExtractButton();
     emit jobFinished();
+}
+
+void RipperPage::updateExtractButton() {
+    extract_->setEnabled(options_->ExtractAllowed() && !JobRunning());
 }
 
 void RipperPage::setControlsEnabled(bool enabled) {

@@ -41,7 +41,7 @@ class CompletionSound;
 class CopyProgressDialog;
 class EncoderHost;
 class PlayerToolbar;
-class RipperFormatSelection;
+class RipOptionsPanel;
 class SystemCodecs;
 class TSettings;
 struct RipOptions;
@@ -75,8 +75,8 @@ public:
     void SubmitDisc();
     // The name preview (the button beside the template).
     void ShowNamePreview();
-    // "Windows formats": the system codecs' format chooser.
-    void ChooseSystemFormat();
+    // The output and option tabs.
+    RipOptionsPanel* Options() const { return options_; }
     // Edit > Combine Tracks: one row covering the whole disc, for a rip into one file.
     void CombineTracks();
     // Edit > Track properties (F3) for the current row.
@@ -139,8 +139,6 @@ private:
     void buildPlayer();
     void showDiscInPlayer();
     void stopPlayback();
-    QWidget* buildOutputTab();
-    QWidget* buildAdvancedTab();
     void restoreState();
     void applyListLook(); // what the settings keep (c13-c17)
     void setStatus(int panel, const QString& text);
@@ -149,15 +147,7 @@ private:
     void fillList();
     void readListEdits();
     void pollTick();
-    void encoderChanged(int item);
-    void subformatChanged(int item);
-    void formatTabChanged(int tab);
-    void updateOptionEnabling();
-    // The option controls and RipOptions, both ways: what they show (as the settings keep
-    // it), and what the rip takes of it.
-    void showOptions(const RipOptions& options);
-    RipOptions shownOptions() const;
-    RipOptions optionsFromControls() const;
+    void updateExtractButton();
     void jobEnded();
     void setControlsEnabled(bool enabled);
     void buildEditActions();
@@ -173,7 +163,6 @@ private:
     void refresh(int mode);
 
     RipperPageContext ctx_;
-    std::unique_ptr<RipperFormatSelection> format_;
     QThread driveThread_;
     DriveWorker* worker_ = nullptr; // lives on driveThread_
     QTimer* pollTimer_ = nullptr;
@@ -205,42 +194,7 @@ private:
     QPlainTextEdit* trackMemo_;
     QGroupBox* trackMemoBox_;
     QPlainTextEdit* discMemo_;
-    QTabWidget* formatTabs_;
-    QComboBox* driver_;
-    QComboBox* subformat_;
-    QPushButton* configure_;
-    QLabel* acmTag_;
-    QLabel* acmFormat_;
-    QCheckBox* id3v1_;
-    QCheckBox* id3v2_;
-    QCheckBox* m3u_;
-    QLineEdit* outputFolder_;
-    QPushButton* browse_;
-    QComboBox* fileTemplate_;
-    QLabel* preview_;
-    QPushButton* previewButton_;
-    QPushButton* acmConfigure_;
-    QComboBox* copyMode_;
-    QCheckBox* normalize_;
-    QSpinBox* normPercent_;
-    QCheckBox* fadeIn_;
-    QLineEdit* fadeInValue_;
-    QCheckBox* fadeOut_;
-    QLineEdit* fadeOutValue_;
-    QCheckBox* stripSilence_;
-    QCheckBox* keepLeading_;
-    QDoubleSpinBox* leadingSilence_;
-    QCheckBox* keepTrailing_;
-    QDoubleSpinBox* trailingSilence_;
-    QCheckBox* channel_;
-    QComboBox* whichChannel_;
-    QCheckBox* setRange_;
-    QLineEdit* rangeStart_;
-    QLineEdit* rangeLength_;
-    QCheckBox* runCommand_;
-    QComboBox* commands_;
-    QCheckBox* waitCommand_;
-    QCheckBox* deleteOutput_;
+    RipOptionsPanel* options_;
     QComboBox* matches_;
     QPushButton* retrieve_;
     QTimer* animation_;

@@ -27,6 +27,7 @@
 #include "rip/rip_setup.h"
 #include "rip/track_properties.h"
 #include "rip/ui/name_preview_dialog.h"
+#include "rip/ui/rip_options_panel.h"
 #include "rip/ui/track_list_columns.h"
 #include "rip/ui/track_properties_dialog.h"
 
@@ -184,12 +185,9 @@ void RipperPage::ShowNamePreview() {
     for (const TrackRow& row : list_.rows)
         if (row.selected)
             songs.push_back(SongOfRow(list_.disc, row, list_.firstTrack + row.trackIndex));
-    QStringList templates;
-    for (int i = 0; i < fileTemplate_->count(); ++i)
-        templates << fileTemplate_->itemText(i);
-    TPreview preview(std::move(songs), LoadNamingOptions(ctx_.settings), templates,
-                     fileTemplate_->currentText(), window());
-    preview.templateEdited = [this](const QString& text) { fileTemplate_->setCurrentText(text); };
+    TPreview preview(std::move(songs), LoadNamingOptions(ctx_.settings), options_->FileTemplates(),
+                     options_->FileTemplate(), window());
+    preview.templateEdited = [this](const QString& text) { options_->SetFileTemplate(text); };
     preview.exec();
 }
 

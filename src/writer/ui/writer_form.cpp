@@ -40,10 +40,10 @@ QString verdictLine(const TrackVerdict& v) {
 
 } // namespace
 
-TWriterForm::TWriterForm(QWidget* owner, bool testMode, int speedKBps)
+TWriterForm::TWriterForm(QWidget* owner, bool testMode)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      testMode_(testMode), view_(testMode, speedKBps) {
+      testMode_(testMode) {
     setObjectName(QStringLiteral("TWriterForm"));
     setWindowTitle(QStringLiteral("Writing CD..."));
     setModal(false);
@@ -102,9 +102,9 @@ TWriterForm::TWriterForm(QWidget* owner, bool testMode, int speedKBps)
     layout->addWidget(status_);
 
     connect(button_, &QPushButton::clicked, this, &TWriterForm::buttonClicked);
-    timer_ = new QTimer(this);
-    timer_->setInterval(kRecordingTickMs);
-    connect(timer_, &QTimer::timeout, this, &TWriterForm::tick);
+    blinkTimer_ = new QTimer(this);
+    blinkTimer_->setInterval(5 * kRecordingTickMs);
+    connect(blinkTimer_, &QTimer::timeout, this, &TWriterForm::blink);
 
     confirmCancel = [this] {
         return QMessageBox::question(
@@ -116,10 +116,10 @@ TWriterForm::TWriterForm(QWidget* owner, bool testMode, int speedKBps)
 }
 
 TWriterForm::~TWriterForm() {
-    timer_->stop();
+    blinkTimer_->stop();
     if (job_) {
         if (!ended_)
-            job_->Cancel();
+            job_->RequestStop();
         job_->Wait();
     }
 }
@@ -133,7 +133,8 @@ void TWriterForm::Start(RecordingRequest request, std::unique_ptr<RecordingDevic
     if (testMode_)
         request.readBack = nullptr; // a test write leaves nothing to read
     job_ = std::make_unique<RecordingJob>(std::move(request), *this);
-    timer_->start();
+    if (testMode_)
+        blinkTimer_->start();
     job_->Start();
 }
 
@@ -166,27 +167,24 @@ void TWriterForm::StatusLine(const QString& text, StatusStyle style) {
     post([this, text, style] { showStatus(text, style); });
 }
 
-void TWriterForm::RingAttached(TBuffer& ring) {
-    TBuffer* attached = &ring;
-    post([this, attached] { ring_ = attached; });
+void TWriterForm::Progress(const JobProgress& progress) {
+    post([this, progress] {
+        trackBar_->setValue(static_cast<int>(progress.partPercent));
+        totalBar_->setValue(static_cast<int>(progress.percent));
+    });
 }
 
-void TWriterForm::JobEnded(bool succeeded) {
+void TWriterForm::Step(const JobStep& step) {
+    post([this, text = step.text] { phase_->setText(text); });
+}
+
+void TWriterForm::Finished(const JobEnd& end) {
+    const bool succeeded = end.outcome == JobOutcome::Succeeded;
     post([this, succeeded] { jobThreadEnded(succeeded); });
 }
 
-void TWriterForm::tick() {
-    if (!ring_)
-        return;
-    const RecordingView v =
-        view_.Tick(ring_->GetProgress(), ring_->Failed(), ring_->CancelRequested());
-    phase_->setText(v.ended && !v.endText.isEmpty() ? v.endText : v.phaseText);
-    trackBar_->setValue(v.trackPercent);
-    totalBar_->setValue(v.totalPercent);
-    if (testMode_)
-        testMark_->setVisible(v.ended || v.testMarkVisible);
-    if (v.ended)
-        timer_->stop();
+void TWriterForm::blink() {
+    testMark_->setVisible(!testMark_->isVisible());
 }
 
 void TWriterForm::ReadBackStarted() {
@@ -213,10 +211,11 @@ void TWriterForm::ReadBackEnded(bool allVerified, const QString& why) {
 }
 
 void TWriterForm::jobThreadEnded(bool succeeded) {
-    // JobEnded is the job thread's last call: it is gone right after.
+    // Finished is the job's last report: its threads are gone right after.
     job_->Wait();
     succeeded_ = succeeded;
-    tick(); // the final word without waiting for the next tick
+    blinkTimer_->stop();
+    testMark_->setVisible(testMode_);
     finish();
 }
 
@@ -240,7 +239,7 @@ void TWriterForm::buttonClicked() {
             return;
         }
         cancelAsked_ = true;
-        job_->Cancel();
+        job_->RequestStop();
         // Nothing to press until the job has ended.
         button_->setEnabled(false);
     }
@@ -259,9 +258,8 @@ void TWriterForm::closeEvent(QCloseEvent* event) {
         buttonClicked();
         return;
     }
-    timer_->stop();
+    blinkTimer_->stop();
     job_.reset();
-    ring_ = nullptr;
     event->accept();
     emit closed();
     deleteLater();

@@ -1,9 +1,9 @@
 #pragma once
 // TWriterForm: the small window beside a recording. It owns the job, shows the phase, a
-// track bar and a total bar (polled from the write ring every 100 ms), a blinking
-// "TEST MODE", the job's status line, and the reading back of the disc when asked. The
-// job's calls come from its thread and are queued to this one, so the job never waits on
-// the window. It cannot be closed while the job's thread runs; then its button closes it.
+// track bar and a total bar (as the job ticks, every 100 ms), a blinking "TEST MODE", the job's
+// status line, and the reading back of the disc when asked. The job's calls come from its thread
+// and are queued to this one, so the job never waits on the window. It cannot be closed while the
+// job's thread runs; then its button closes it.
 
 #include <QDialog>
 #include <functional>
@@ -11,7 +11,6 @@
 
 #include "writer/burn_verify.h"
 #include "writer/recording_job.h"
-#include "writer/recording_progress.h"
 
 class QLabel;
 class QListWidget;
@@ -28,8 +27,7 @@ public:
         "Are you sure you want to cancel?\r\n\r\n (recording will be cancelled by causing a "
         "buffer underrun, the disc will be unreadable)";
 
-    // speedKBps 0: the "Default" speed.
-    TWriterForm(QWidget* owner, bool testMode, int speedKBps);
+    TWriterForm(QWidget* owner, bool testMode);
     ~TWriterForm() override; // waits for the job's thread
 
     // Starts the job on device with this form as its observer; the request's readBack (not
@@ -56,11 +54,12 @@ public:
 
     // Observer (job thread).
     void StatusLine(const QString& text, StatusStyle style) override;
-    void RingAttached(TBuffer& ring) override;
+    void Progress(const JobProgress& progress) override;
+    void Step(const JobStep& step) override;
     void ReadBackStarted() override;
     void TrackVerified(const TrackVerdict& verdict) override;
     void ReadBackEnded(bool allVerified, const QString& why) override;
-    void JobEnded(bool succeeded) override;
+    void Finished(const JobEnd& end) override;
 
 signals:
     // The job's threads have ended (after the read-back): the page may be used again.
@@ -74,7 +73,7 @@ protected:
 
 private:
     void post(std::function<void()> change);
-    void tick();
+    void blink();
     void buttonClicked();
     void jobThreadEnded(bool succeeded);
     void finish();
@@ -83,8 +82,6 @@ private:
     bool testMode_;
     std::unique_ptr<RecordingDevice> device_; // outlives the job
     std::unique_ptr<RecordingJob> job_;
-    RecordingProgressView view_;
-    TBuffer* ring_ = nullptr;
     bool started_ = false;
     bool ended_ = false;
     bool succeeded_ = false;
@@ -99,7 +96,7 @@ private:
     QListWidget* verifyList_;
     QPushButton* button_;
     QLabel* status_;
-    QTimer* timer_;
+    QTimer* blinkTimer_; // the test mode's mark
 };
 
 } // namespace vx

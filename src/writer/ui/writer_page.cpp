@@ -498,7 +498,7 @@ void WriterPage::startRecording() {
     request.tasks = tasks_.Tasks();
     request.eject = true;
     request.readBack = verify_->isChecked() ? device : nullptr;
-    auto* form = new TWriterForm(this, request.testWrite, request.speedKBps);
+    auto* form = new TWriterForm(this, request.testWrite);
     form->recorderIndex = CurrentRecorderIndex();
     form_ = form;
     connect(form, &TWriterForm::jobEnded, this, [this](bool) { recordingEnded(); });

@@ -38,6 +38,7 @@
 #include "rip/ui/category_dialog.h"
 #include "rip/ui/copy_dialog.h"
 #include "rip/ui/name_preview_dialog.h"
+#include "rip/ui/rip_options_panel.h"
 #include "rip/ui/ripper_page.h"
 #include "rip/ui/track_properties_dialog.h"
 #include "support/accuraterip_request.h"
@@ -607,7 +608,7 @@ TEST_F(RipperPageTest, TheSystemCodecTabNeedsAChosenFormat) {
         chooser->accept();
         return true;
     }});
-    page->ChooseSystemFormat();
+    page->Options()->ChooseSystemFormat();
     ASSERT_EQ(answers.Answered(), 1u);
     EXPECT_EQ(page->findChild<QLabel*>("FormatTagName")->text(), tag);
     EXPECT_EQ(page->findChild<QLabel*>("FormatName")->text(), format);

@@ -11,8 +11,8 @@ namespace {
 class QuietObserver : public RecordingObserver {
 public:
     void StatusLine(const QString& text, StatusStyle) override { last = text; }
-    void RingAttached(TBuffer&) override {}
-    void JobEnded(bool) override {}
+    void Progress(const JobProgress&) override {}
+    void Finished(const JobEnd&) override {}
     QString last;
 };
 

@@ -1,7 +1,4 @@
-// The ripper page's option tabs: the output format, folder and names, the copy mode, the
-// filters, the track range and the external command, and what they enable.
-
-#include "rip/ui/ripper_page.h"
+#include "rip/ui/rip_options_panel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,8 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -38,9 +35,78 @@ QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name) {
     return box;
 }
 
+// Each tab scrolls, so the window may be smaller than the tallest tab.
+QScrollArea* scrolled(QWidget* tab) {
+    auto* area = new QScrollArea;
+    area->setWidget(tab);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return area;
+}
+
 } // namespace
 
-QWidget* RipperPage::buildOutputTab() {
+RipOptionsPanel::RipOptionsPanel(TSettings& settings, EncoderHost& encoders,
+                                 SystemCodecs* systemCodecs, QWidget* parent)
+    : QTabWidget(parent), settings_(settings), encoders_(encoders), systemCodecs_(systemCodecs),
+      format_(std::make_unique<RipperFormatSelection>(encoders, systemCodecs)) {
+    setObjectName(QStringLiteral("optionsPanel"));
+    addTab(scrolled(buildOutputTab()), QStringLiteral("Output"));
+    addTab(scrolled(buildAdvancedTab()), QStringLiteral("Advanced"));
+}
+
+RipOptionsPanel::~RipOptionsPanel() = default;
+
+void RipOptionsPanel::Restore() {
+    const QStringList encoders = EncoderNames(encoders_);
+    {
+        const QSignalBlocker block(driver_);
+        driver_->addItems(encoders);
+    }
+    format_->Restore(settings_);
+    {
+        const QSignalBlocker b1(driver_), b2(formatTabs_);
+        driver_->setCurrentIndex(format_->Encoder());
+        formatTabs_->setCurrentIndex(static_cast<int>(format_->Tab()));
+    }
+    const int sub = format_->Subformat();
+    encoderChanged(format_->Encoder());
+    subformat_->setCurrentIndex(sub);
+    acmTag_->setText(format_->AcmTagLabel());
+    acmFormat_->setText(format_->AcmFormatLabel());
+    Show(LoadRipOptions(settings_));
+}
+
+void RipOptionsPanel::Save() const {
+    format_->Save(settings_);
+    SaveRipOptions(settings_, Shown());
+}
+
+bool RipOptionsPanel::ExtractAllowed() const {
+    return format_->ExtractEnabled();
+}
+
+QString RipOptionsPanel::FileTemplate() const {
+    return fileTemplate_->currentText();
+}
+
+void RipOptionsPanel::SetFileTemplate(const QString& text) {
+    fileTemplate_->setCurrentText(text);
+}
+
+QStringList RipOptionsPanel::FileTemplates() const {
+    QStringList templates;
+    for (int i = 0; i < fileTemplate_->count(); ++i)
+        templates << fileTemplate_->itemText(i);
+    return templates;
+}
+
+void RipOptionsPanel::ShowFirstName(const QString& text) {
+    preview_->setText(text);
+}
+
+QWidget* RipOptionsPanel::buildOutputTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
     auto* formatBox = new QGroupBox(QStringLiteral("Output Format"), tab);
@@ -70,7 +136,7 @@ QWidget* RipperPage::buildOutputTab() {
     acmConfigure_->setObjectName(QStringLiteral("ACMConfigure"));
     acmConfigure_->setToolTip(QStringLiteral("Select format"));
     al->addRow(QString(), acmConfigure_);
-    connect(acmConfigure_, &QPushButton::clicked, this, &RipperPage::ChooseSystemFormat);
+    connect(acmConfigure_, &QPushButton::clicked, this, &RipOptionsPanel::ChooseSystemFormat);
     formatTabs_->addTab(internal, QStringLiteral("Integrated formats"));
     formatTabs_->addTab(acm, QStringLiteral("Windows formats"));
     fl->addWidget(formatTabs_);
@@ -117,7 +183,7 @@ QWidget* RipperPage::buildOutputTab() {
     previewButton_->setObjectName(QStringLiteral("previewButton"));
     previewButton_->setToolTip(QStringLiteral("Output filename preview"));
     ol->addWidget(previewButton_, 3, 1);
-    connect(previewButton_, &QPushButton::clicked, this, &RipperPage::ShowNamePreview);
+    connect(previewButton_, &QPushButton::clicked, this, &RipOptionsPanel::previewWanted);
     ol->addWidget(help, 4, 0, 1, 2);
     ol->addWidget(preview_, 5, 0, 1, 2);
     layout->addWidget(outBox);
@@ -129,12 +195,12 @@ QWidget* RipperPage::buildOutputTab() {
         if (!folder.isEmpty())
             outputFolder_->setText(folder);
     });
-    connect(driver_, &QComboBox::currentIndexChanged, this, &RipperPage::encoderChanged);
-    connect(subformat_, &QComboBox::currentIndexChanged, this, &RipperPage::subformatChanged);
-    connect(formatTabs_, &QTabWidget::currentChanged, this, &RipperPage::formatTabChanged);
+    connect(driver_, &QComboBox::currentIndexChanged, this, &RipOptionsPanel::encoderChanged);
+    connect(subformat_, &QComboBox::currentIndexChanged, this, &RipOptionsPanel::subformatChanged);
+    connect(formatTabs_, &QTabWidget::currentChanged, this, &RipOptionsPanel::formatTabChanged);
     connect(configure_, &QPushButton::clicked, this, [this] {
         const int subformat = subformat_->currentIndex();
-        if (!format_->Configure(ctx_.encoders)) {
+        if (!format_->Configure(encoders_)) {
             // The plug-in cannot be loaded again: nothing can be encoded any more.
             QMessageBox::critical(this, QStringLiteral("Vexcord 6"),
                                   QString::fromLatin1(kFatalReinitText));
@@ -144,11 +210,12 @@ QWidget* RipperPage::buildOutputTab() {
         encoderChanged(driver_->currentIndex());
         subformat_->setCurrentIndex(subformat); // kept across the plug-in's own settings
     });
-    connect(fileTemplate_, &QComboBox::currentTextChanged, this, [this] { readListEdits(); });
+    connect(fileTemplate_, &QComboBox::currentTextChanged, this,
+            &RipOptionsPanel::fileTemplateChanged);
     return tab;
 }
 
-QWidget* RipperPage::buildAdvancedTab() {
+QWidget* RipOptionsPanel::buildAdvancedTab() {
     auto* tab = new QWidget;
     auto* layout = new QVBoxLayout(tab);
     auto* modeBox = new QGroupBox(QStringLiteral("Copy mode"), tab);
@@ -218,7 +285,7 @@ QWidget* RipperPage::buildAdvancedTab() {
     dl->addWidget(whichChannel_, 5, 1);
     layout->addWidget(dspBox);
     for (QCheckBox* box : {fadeIn_, fadeOut_, stripSilence_, keepLeading_, keepTrailing_, channel_})
-        connect(box, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
+        connect(box, &QCheckBox::toggled, this, &RipOptionsPanel::updateOptionEnabling);
 
     auto* rangeBox = new QGroupBox(tab);
     auto* rl = new QGridLayout(rangeBox);
@@ -260,10 +327,11 @@ QWidget* RipperPage::buildAdvancedTab() {
     layout->addWidget(commandBox);
     layout->addStretch();
 
-    connect(copyMode_, &QComboBox::currentIndexChanged, this, &RipperPage::updateOptionEnabling);
-    connect(normalize_, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
-    connect(setRange_, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
-    connect(runCommand_, &QCheckBox::toggled, this, &RipperPage::updateOptionEnabling);
+    connect(copyMode_, &QComboBox::currentIndexChanged, this,
+            &RipOptionsPanel::updateOptionEnabling);
+    connect(normalize_, &QCheckBox::toggled, this, &RipOptionsPanel::updateOptionEnabling);
+    connect(setRange_, &QCheckBox::toggled, this, &RipOptionsPanel::updateOptionEnabling);
+    connect(runCommand_, &QCheckBox::toggled, this, &RipOptionsPanel::updateOptionEnabling);
     const auto normaliseField = [](QLineEdit* edit) {
         connect(edit, &QLineEdit::editingFinished, edit,
                 [edit] { edit->setText(NormalizeMsfFieldText(edit->text())); });
@@ -273,39 +341,38 @@ QWidget* RipperPage::buildAdvancedTab() {
     return tab;
 }
 
-void RipperPage::encoderChanged(int item) {
+void RipOptionsPanel::encoderChanged(int item) {
     if (item < 0)
         return;
     format_->SelectEncoder(item);
     {
         const QSignalBlocker block(subformat_);
         subformat_->clear();
-        subformat_->addItems(SubformatNames(ctx_.encoders, uint32_t(item)));
+        subformat_->addItems(SubformatNames(encoders_, uint32_t(item)));
         subformat_->setCurrentIndex(0);
     }
     updateOptionEnabling();
 }
 
-void RipperPage::subformatChanged(int item) {
+void RipOptionsPanel::subformatChanged(int item) {
     if (item < 0)
         return;
     format_->SelectSubformat(item);
     updateOptionEnabling();
 }
 
-void RipperPage::formatTabChanged(int tab) {
+void RipOptionsPanel::formatTabChanged(int tab) {
     format_->SelectTab(static_cast<FormatTab>(tab));
     updateOptionEnabling();
 }
 
-void RipperPage::updateOptionEnabling() {
+void RipOptionsPanel::updateOptionEnabling() {
     configure_->setEnabled(format_->ConfigureEnabled());
     const bool outputs = format_->OutputControlsEnabled();
     for (QWidget* w : std::initializer_list<QWidget*>{outputFolder_, browse_, fileTemplate_,
                                                       runCommand_, waitCommand_, deleteOutput_})
         w->setEnabled(outputs);
     commands_->setEnabled(outputs && runCommand_->isChecked());
-    extract_->setEnabled(format_->ExtractEnabled() && !JobRunning());
     const TagOptions tags = format_->Tagging();
     id3v1_->setText(tags.v1Caption.isEmpty() ? QStringLiteral("Enable ID3 V1") : tags.v1Caption);
     id3v1_->setEnabled(tags.enabled);
@@ -332,9 +399,10 @@ void RipperPage::updateOptionEnabling() {
     whichChannel_->setEnabled(en.whichChannel);
     rangeStart_->setEnabled(setRange_->isChecked());
     rangeLength_->setEnabled(setRange_->isChecked());
+    emit enablingChanged();
 }
 
-void RipperPage::showOptions(const RipOptions& o) {
+void RipOptionsPanel::Show(const RipOptions& o) {
     id3v1_->setChecked(o.id3v1);
     id3v2_->setChecked(o.id3v2);
     m3u_->setChecked(o.playlist);
@@ -365,9 +433,9 @@ void RipperPage::showOptions(const RipOptions& o) {
     updateOptionEnabling();
 }
 
-RipOptions RipperPage::shownOptions() const {
+RipOptions RipOptionsPanel::Shown() const {
     // What the page has no control for keeps its saved value.
-    RipOptions o = LoadRipOptions(ctx_.settings);
+    RipOptions o = LoadRipOptions(settings_);
     o.outputFolder = outputFolder_->text();
     o.fileTemplate = fileTemplate_->currentText();
     o.copyMode = static_cast<CopyMode>(copyMode_->currentIndex());
@@ -402,12 +470,12 @@ RipOptions RipperPage::shownOptions() const {
     o.subformatName = subformat_->currentText();
     bool exists = false;
     o.fileFormatName = QString::fromUtf8(format_->CurrentFileFormat(&exists).extension);
-    o.soundCard = !o.windowsFormat && IsSoundCardEncoder(ctx_.encoders, sel.plugin);
+    o.soundCard = !o.windowsFormat && IsSoundCardEncoder(encoders_, sel.plugin);
     return o;
 }
 
-RipOptions RipperPage::optionsFromControls() const {
-    RipOptions o = shownOptions();
+RipOptions RipOptionsPanel::ForRip() const {
+    RipOptions o = Shown();
     // What the rip takes: an option whose control the page has switched off does not apply.
     o.normalize = o.normalize && normalize_->isEnabled();
     o.keepLeading = o.keepLeading && keepLeading_->isEnabled();
@@ -418,8 +486,8 @@ RipOptions RipperPage::optionsFromControls() const {
     return o;
 }
 
-void RipperPage::ChooseSystemFormat() {
-    if (!ctx_.systemCodecs)
+void RipOptionsPanel::ChooseSystemFormat() {
+    if (!systemCodecs_)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<SystemCodecFormat> formats = EnumerateSystemCodecFormats();
@@ -429,7 +497,7 @@ void RipperPage::ChooseSystemFormat() {
     if (chooser.exec() != QDialog::Accepted)
         return;
     const std::optional<SystemCodecFormat> chosen = chooser.Chosen();
-    if (!chosen || !ctx_.systemCodecs->ChooseAcmFormat(ctx_.settings, *chosen))
+    if (!chosen || !systemCodecs_->ChooseAcmFormat(settings_, *chosen))
         return;
     acmTag_->setText(format_->AcmTagLabel());
     acmFormat_->setText(format_->AcmFormatLabel());
