@@ -33,11 +33,14 @@ namespace {
 // edges between reads are nothing to distrust. Asked for a drive's 12 at a time, paranoia
 // read every sector four times instead of three and held 10 MB more.
 constexpr long kMaxSectorsPerRead = 26;
-// How often a failing sector is retried before paranoia gives up on it.
-constexpr int kRetries = 20;
+// How often a failing sector is retried before paranoia gives up on it, unless the host
+// says otherwise (as cd-paranoia does by default).
+constexpr int kDefaultRereads = 20;
+constexpr int kMaxRereads = 1000;
 // Paranoia told never to skip retries a bad sector for ever, and the reading could then
-// neither end nor be stopped. After this many reads for one sector it may skip after all.
-constexpr uint32_t kNeverSkipReadLimit = 2000;
+// neither end nor be stopped. After this many reads (times the rereads) for one sector it
+// may skip after all: the most careful mode tries twice as hard, and still ends.
+constexpr uint32_t kNeverSkipReadsPerReread = 2;
 constexpr int32_t kRangeEnd = 450000; // beyond any CD
 // Paranoia reads a whole drive cache's worth of sectors at a time to get past the drive's
 // cache when it reads again to verify. Overlap alone never verifies, so it reads in smaller
@@ -54,7 +57,9 @@ struct Session {
     long remaining = 0; // sectors left in the range
     bool failed = false;
     int flags = PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP;
-    uint32_t reads = 0;                 // reads paranoia issued for the sector being fetched
+    uint32_t reads = 0;      // reads paranoia issued for the sector being fetched
+    uint32_t shortReads = 0; // of them, reads the drive failed part of
+    int rereads = kDefaultRereads;
     SecReadProgress progress = nullptr; // the host's, while a sector is fetched
     char name[16] = "secread";
     int cacheSectors = 0; // paranoia's own drive cache model
@@ -124,8 +129,12 @@ long readHook(cdrom_drive_t* d, void* buffer, lsn_t begin, long sectors) {
         s->scratch.resize(size_t(sectors) * CDIO_CD_FRAMESIZE_RAW);
         to = s->scratch.data();
     }
+    // A short read is what a drive gives before a sector it cannot read: paranoia keeps the
+    // part that came and asks again from where it ended, so the bad sector is alone.
     const long got = g_callback(s->host, to, long(begin), sectors);
-    return got == sectors ? got : -1;
+    if (got < sectors)
+        ++s->shortReads;
+    return got > 0 && got <= sectors ? got : -1;
 }
 
 int noEnable(cdrom_drive_t*, int) {
@@ -135,6 +144,10 @@ int noSpeed(cdrom_drive_t*, int) {
     return 0;
 }
 
+uint32_t neverSkipLimit(const Session& s) {
+    return uint32_t(s.rereads) * kNeverSkipReadsPerReread;
+}
+
 // A sector paranoia gave up on (after its retries) fails the read.
 void progressHook(long position, paranoia_cb_mode_t mode) {
     Session* s = t_reading;
@@ -142,15 +155,17 @@ void progressHook(long position, paranoia_cb_mode_t mode) {
         return;
     if (mode == PARANOIA_CB_SKIP)
         s->failed = true;
+
     if (s->progress) {
+        // A skip is told where the part paranoia could not verify begins.
         if (mode == PARANOIA_CB_SKIP)
-            s->progress(position, SECREAD_EVENT_SKIP);
+            s->progress(position / CD_FRAMEWORDS, SECREAD_EVENT_SKIP);
         else if (mode == PARANOIA_CB_DRIFT || mode == PARANOIA_CB_FIXUP_DROPPED ||
                  mode == PARANOIA_CB_FIXUP_DUPED)
             s->progress(position, SECREAD_EVENT_RESYNC);
     }
     if ((mode == PARANOIA_CB_READ || mode == PARANOIA_CB_READERR) &&
-        ++s->reads == kNeverSkipReadLimit && (s->flags & PARANOIA_MODE_NEVERSKIP))
+        ++s->reads == neverSkipLimit(*s) && (s->flags & PARANOIA_MODE_NEVERSKIP))
         cdio_paranoia_modeset(s->paranoia, s->flags & ~PARANOIA_MODE_NEVERSKIP);
 }
 
@@ -271,16 +286,29 @@ SECREAD_EXPORT const int16_t* fmp35(void* handle, SecReadProgress progress, int*
     }
     s->failed = false;
     s->reads = 0;
+    s->shortReads = 0;
     s->progress = progress;
     t_reading = s;
-    const int16_t* sector = cdio_paranoia_read_limited(s->paranoia, progressHook, kRetries);
+    // The host gives up on a sector the drive cannot read after its re-reads, and this
+    // bound, twice that, is only reached by reads that never agree.
+    const int16_t* sector = cdio_paranoia_read_limited(s->paranoia, progressHook, 2 * s->rereads);
     t_reading = nullptr;
-    if (s->reads >= kNeverSkipReadLimit)
+    if (s->reads >= neverSkipLimit(*s))
         cdio_paranoia_modeset(s->paranoia, s->flags);
     --s->remaining;
-    if (!sector || s->failed)
+    if (!sector)
         *err = 3;
+    else if (s->failed)
+        // Given up on: the best paranoia made of it comes with why.
+        *err = s->shortReads > 0 ? SECREAD_ERROR_UNREADABLE : SECREAD_ERROR_UNSTABLE;
     return sector;
+}
+
+SECREAD_EXPORT int fmp40(void* handle, int rereads) {
+    if (!known(handle) || rereads < 1 || rereads > kMaxRereads)
+        return -1;
+    static_cast<Session*>(handle)->rereads = rereads;
+    return 0;
 }
 
 SECREAD_EXPORT void fmp37(void* handle) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "image_drive.h"
 #include "physical_drive.h"
@@ -44,7 +45,12 @@ std::string baseName(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// By what the path is, not where it lives: a udev link or a node bound in elsewhere is a
+// drive too. A name under /dev that is not there is still meant as one.
 bool isDeviceNode(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0)
+        return S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode);
     return name.rfind("/dev/", 0) == 0;
 }
 

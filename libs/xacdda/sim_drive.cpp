@@ -124,6 +124,21 @@ void SimDrive::garble(uint32_t start, uint32_t count, uint8_t* buffer) {
                 sector[i] ^= uint8_t(0x5A + i + s);
         }
     }
+    for (const SimErrorRange& r : options_.noises) {
+        if (r.last < start || r.first >= end)
+            continue;
+        const uint32_t from = std::max(r.first, start);
+        const uint32_t to = uint32_t(std::min<uint64_t>(r.last, end - 1));
+        for (uint32_t s = from; s <= to; ++s) {
+            const uint32_t tried = ++noiseTries_[s];
+            if (r.tries != 0 && tried > r.tries)
+                continue;
+            // A scratch the drive reads differently every time.
+            uint8_t* sector = buffer + size_t(s - start) * CDDA_SECTOR_BYTES;
+            for (size_t i = 0; i < CDDA_SECTOR_BYTES; ++i)
+                sector[i] ^= uint8_t(0x21 + i * 7 + tried * 131);
+        }
+    }
 }
 
 int32_t SimDrive::nextShift() {

@@ -35,6 +35,7 @@ private:
     uint64_t rng_;
     std::map<uint32_t, uint32_t> tries_;       // unreadable sector -> reads so far
     std::map<uint32_t, uint32_t> garbleTries_; // garbled sector -> reads so far
+    std::map<uint32_t, uint32_t> noiseTries_;
 };
 
 } // namespace xacdda

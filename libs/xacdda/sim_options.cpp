@@ -52,12 +52,15 @@ bool ParseSimName(const std::string& name, SimOptions& options, std::string* err
         const std::string_view value = valueText;
         uint64_t v = 0;
         bool ok = true;
-        if (key == "error" || key == "garble") {
+        if (key == "error" || key == "garble" || key == "noise") {
             SimErrorRange range;
-            ok = (key == "error" || options.garbles.size() < kMaxGarbles) &&
+            ok = (key == "error" || options.garbles.size() + options.noises.size() < kMaxGarbles) &&
                  parseErrorRange(value, range);
             if (ok)
-                (key == "error" ? options.errors : options.garbles).push_back(range);
+                (key == "error"    ? options.errors
+                 : key == "garble" ? options.garbles
+                                   : options.noises)
+                    .push_back(range);
         } else if (key == "offset") {
             const bool negative = !value.empty() && value[0] == '-';
             ok = parseNumber(negative ? value.substr(1) : value, kMaxOffsetFrames, v);

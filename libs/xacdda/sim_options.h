@@ -17,7 +17,9 @@ struct SimOptions {
     std::string image;
     std::vector<SimErrorRange> errors;  // error=A[-B][:N], may repeat
     std::vector<SimErrorRange> garbles; // garble=A[-B][:N]: wrong samples, no error
-    uint32_t jitter = 0;                // stereo frames, K in -K..K
+    // noise=A[-B][:N]: other wrong samples on every read, no error (counts with garbles)
+    std::vector<SimErrorRange> noises;
+    uint32_t jitter = 0; // stereo frames, K in -K..K
     uint64_t seed = 1;
     uint32_t notReady = 0;   // unit-ready polls that report "not ready"
     uint32_t noDisc = 0;     // ... then "no disc"

@@ -20,7 +20,6 @@ namespace vx {
 
 namespace {
 
-constexpr uint32_t kAttempts = 5;
 constexpr size_t kPostBatch = 4;
 constexpr size_t kSector = CDDA_SECTOR_BYTES;
 
@@ -56,15 +55,23 @@ int recoveryModeWord(ReadMode mode) {
     }
 }
 
+// Reads the error recovery asks for that no read agreeing with the stream could place are
+// asked for again this often before they are taken where they were asked for.
+constexpr uint32_t kPlacementTries = 2;
+
 // The recovery library reports on the reader thread, inside NextSector.
 thread_local uint32_t t_skips = 0;
 thread_local uint32_t t_resyncs = 0;
+thread_local std::vector<uint32_t> t_skippedAt;
 
-void countEvents(long, int event) {
-    if (event == SECREAD_EVENT_SKIP)
+void countEvents(long position, int event) {
+    if (event == SECREAD_EVENT_SKIP) {
         ++t_skips;
-    else if (event == SECREAD_EVENT_RESYNC)
+        if (position >= 0)
+            t_skippedAt.push_back(uint32_t(position));
+    } else if (event == SECREAD_EVENT_RESYNC) {
         ++t_resyncs;
+    }
 }
 
 } // namespace
@@ -176,7 +183,10 @@ int CDR::PrepareAudioRead() {
 }
 int CDR::ReadAudio(uint32_t start, uint32_t count, void* buffer) {
     readsIssued_.fetch_add(1, std::memory_order_relaxed);
-    return library_->Calls().ReadCDDA(index_, start, count, buffer, 1);
+    const int rc = library_->Calls().ReadCDDA(index_, start, count, buffer, 1);
+    if (rc != CDDA_OK)
+        readsFailed_.fetch_add(1, std::memory_order_relaxed);
+    return rc;
 }
 
 void CDR::freeBlocks() {
@@ -235,14 +245,61 @@ long CDR::recoveryCallback(SECREAD_SESSION* session, void* to, long lba, long co
         qCritical("FATAL CD-READER ERROR 2!");
         return -1;
     }
+    auto* bytes = static_cast<uint8_t*>(to);
+    // A read over a sector given up on would only fail again.
+    if (self->touchesGivenUp(uint32_t(lba), uint32_t(count)))
+        return self->recoveryRead(uint32_t(lba), uint32_t(count), bytes);
     // The recovery checks and repairs what it reads; where the data lies is settled here,
     // as for Audio Resync.
     if (!self->anchor_)
         self->anchor_ = self->startAnchoring();
-    if (!self->anchor_ ||
-        !self->anchor_->Read(uint32_t(lba), uint32_t(count), static_cast<uint8_t*>(to), t_resyncs))
+    self->anchorReadFailed_ = false;
+    if (self->anchor_ && self->anchor_->Read(uint32_t(lba), uint32_t(count), bytes, t_resyncs)) {
+        self->unplacedInARow_ = 0;
+        return count;
+    }
+    // No read that agreed with the stream: the recovery asks again. Where the stream itself
+    // never reads the same (a scratch), nothing will ever agree: the verifying modes then
+    // take the read where it was asked for, as a doubt their own checks settle; overlap
+    // alone has no such checks, and gives up there.
+    const bool verifying = self->readMode_ != ReadMode::AdvancedAudioResync;
+    if (!self->anchorReadFailed_ && (!verifying || ++self->unplacedInARow_ < kPlacementTries))
         return -1;
-    return count;
+    self->unplacedInARow_ = 0;
+    if (!self->anchorReadFailed_)
+        ++t_resyncs;
+    // Anchored again after the damage.
+    self->anchor_.reset();
+    return self->recoveryRead(uint32_t(lba), uint32_t(count), bytes);
+}
+
+long CDR::recoveryRead(uint32_t lba, uint32_t count, uint8_t* to) {
+    // Sector by sector, and a sector that fails is read again right here, up to its
+    // re-reads: the recovery never sees a drive error (in its overlap mode it would take
+    // the gap for audio). One that never reads is given up on: from now on it reads as
+    // silence, the same every time, so the recovery takes it and goes on, and the reading
+    // says which sector it was. A stop gives up at once.
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = lba + i;
+        uint8_t* sector = to + size_t(i) * kSector;
+        bool read = false;
+        for (uint32_t tries = 0; !givenUp_.count(at) && !read && tries < damagePolicy_.rereads;
+             ++tries) {
+            if (stop_)
+                break;
+            read = ReadAudio(at, 1, sector) == CDDA_OK;
+        }
+        if (!read) {
+            givenUp_.insert(at);
+            std::memset(sector, 0, kSector);
+        }
+    }
+    return long(count);
+}
+
+bool CDR::touchesGivenUp(uint32_t lba, uint32_t count) const {
+    const auto it = givenUp_.lower_bound(lba);
+    return it != givenUp_.end() && *it < lba + count;
 }
 
 void CDR::endRecovery() {
@@ -265,6 +322,9 @@ bool CDR::startRecovery() {
     session_ = SECREAD_SESSION{sectorsPerRead_, this, nullptr};
     session_.handle = recovery_->OpenSession(&session_);
     if (!session_.handle)
+        return false;
+    const int rereads = int(std::clamp(damagePolicy_.rereads, 1u, kMaxRereads));
+    if (recovery_->SetRereads && recovery_->SetRereads(session_.handle, rereads) != 0)
         return false;
     return recovery_->SetMode(session_.handle, recoveryModeWord(readMode_)) == 0 &&
            recovery_->SetRange(session_.handle, long(start_), long(start_ + length_ - 1)) == 0;
@@ -291,6 +351,9 @@ bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId, int3
     ringFull_ = false;
     freeBlock_.Set();
     anchor_.reset();
+    givenUp_.clear();
+    unverified_.clear();
+    unplacedInARow_ = 0;
     PrepareAudioRead();
     stop_ = false;
     VxEnsureMessageQueue();
@@ -406,6 +469,8 @@ void CDR::readerLoop(uint32_t messageId, uint32_t consumer) {
 bool CDR::readBlock(CDRDATA& block) {
     const uint32_t n = std::min(sectorsPerRead_, outLength_ - outDone_);
     block.syncFailed = false;
+    block.unstable = false;
+    block.damaged.clear();
     block.skips = block.syncFailures = 0;
     block.last = false;
     const bool ok = shifted_ ? readShiftedBlock(n, block) : readSectors(n, block, block.buffer);
@@ -474,8 +539,8 @@ bool CDR::readShiftedBlock(uint32_t n, CDRDATA& block) {
     return true;
 }
 
-bool CDR::readNormal(uint32_t address, uint32_t n, uint8_t* to) {
-    for (uint32_t attempt = 0; attempt < kAttempts; ++attempt) {
+bool CDR::readNormal(uint32_t address, uint32_t n, uint8_t* to, uint32_t attempts) {
+    for (uint32_t attempt = 0; attempt < attempts; ++attempt) {
         if (ReadAudio(address, n, to) == CDDA_OK)
             return true;
         sched_yield();
@@ -488,10 +553,24 @@ bool CDR::readRecovering(uint32_t n, CDRDATA& block, uint8_t* to) {
     bool ok = true;
     for (uint32_t i = 0; i < n && ok; ++i) {
         int error = 0;
+        t_skippedAt.clear();
         const int16_t* sector = recovery_->NextSector(session_.handle, &countEvents, &error);
-        ok = sector && error == 0;
+        unverified_.insert(t_skippedAt.begin(), t_skippedAt.end());
+        const uint32_t address = start_ + done_ + i;
+        // Given up on: here, for the drive's errors; by the recovery, from where it could
+        // not verify (its skip), for reads that never agreed. The fetch that gave up passes
+        // its reason, but the sector it gives is one already verified.
+        const bool unreadable = givenUp_.count(address) > 0;
+        const bool givenUp = unreadable || unverified_.count(address) > 0;
+        ok = sector &&
+             (error == 0 || error == SECREAD_ERROR_UNREADABLE || error == SECREAD_ERROR_UNSTABLE) &&
+             (!givenUp || damagePolicy_.keepBestCopy);
         if (ok)
             std::memcpy(to + size_t(i) * kSector, sector, kSector);
+        if (ok && givenUp)
+            block.damaged.push_back(address);
+        if (!ok && !unreadable && givenUp)
+            block.unstable = true;
     }
     block.skips += t_skips;
     block.syncFailures += t_resyncs;
@@ -506,10 +585,15 @@ std::unique_ptr<AnchoredReads> CDR::startAnchoring() {
     // A shifted reading does not end where a track ends: sound after its end may be its
     // own, so no undecided read at the end may be taken for silence.
     const uint32_t readingEnd = shifted_ ? UINT32_MAX : start_ + length_;
+    // Under the error recovery a failed read is not tried again here: the recovery asks
+    // again itself, as often as it may.
+    const uint32_t attempts = readMode_ == ReadMode::AudioResync ? kReadAttempts : 1;
     try {
         return std::make_unique<AnchoredReads>(
-            [this](uint32_t first, uint32_t count, uint8_t* to) {
-                return readNormal(first, count, to);
+            [this, attempts](uint32_t first, uint32_t count, uint8_t* to) {
+                const bool read = readNormal(first, count, to, attempts);
+                anchorReadFailed_ = anchorReadFailed_ || !read;
+                return read;
             },
             readingEnd, leadOut, longest);
     } catch (const std::bad_alloc&) {

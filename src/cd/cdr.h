@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,12 +29,17 @@ class CDR;
 
 // One block of the ring.
 struct CDRDATA {
-    double percent = 0;        // progress after this block; 100.0 after a failure
-    uint32_t bytesDone = 0;    // set to done x 2352 after a failure
-    bool last = false;         // the last block of the reading
-    bool failed = false;       // the reading failed; no valid audio here
-    bool syncFailed = false;   // Audio Resync could not align this block
-    uint32_t skips = 0;        // sectors the error recovery gave up on
+    double percent = 0;      // progress after this block; 100.0 after a failure
+    uint32_t bytesDone = 0;  // set to done x 2352 after a failure
+    bool last = false;       // the last block of the reading
+    bool failed = false;     // the reading failed; no valid audio here
+    bool syncFailed = false; // Audio Resync could not align this block
+    uint32_t skips = 0;      // sectors the error recovery gave up on
+    // Read modes 2-4, keeping the best copy: the sectors (addresses on the disc) the error
+    // recovery gave up on, which hold the best data its reads gave.
+    std::vector<uint32_t> damaged;
+    // A failed block whose sector read every time but never the same twice (no drive error).
+    bool unstable = false;
     uint32_t syncFailures = 0; // times the reading lost its place here and found it again
     uint32_t dataBytes = 0;    // valid bytes in buffer
     uint32_t capacity = 0;     // sectors per read x 2352
@@ -46,6 +52,18 @@ struct CDRDATA {
 inline constexpr uint32_t kBlockMessage = 0x8000;
 // Audio Resync overlap, in sectors.
 inline constexpr uint32_t kResyncOverlap = 3;
+// Attempts at one read in read modes 0 and 1 (modes 2-4 leave retrying to the recovery).
+inline constexpr uint32_t kReadAttempts = 5;
+
+// Re-reads of one sector in read modes 2-4 before it is given up on, as the common secure
+// rippers default to.
+inline constexpr uint32_t kDefaultRereads = 20;
+inline constexpr uint32_t kMaxRereads = 1000;
+
+struct DamagePolicy {
+    uint32_t rereads = kDefaultRereads;
+    bool keepBestCopy = false; // else a sector given up on fails the reading
+};
 
 // A drive's read offset may be at most this many stereo frames either way (ten sectors).
 inline constexpr int32_t kMaxReadOffset = 5880;
@@ -96,14 +114,31 @@ public:
     void ReleaseBlock(CDRDATA* block);
     bool StopReading();
 
+    // What read modes 2-4 do with a sector they cannot get right: how many reads it may
+    // take, and whether the reading then goes on with the best data (listing the sector in
+    // the block's damaged) or fails. Takes effect with the next StartReading.
+    void SetDamagePolicy(const DamagePolicy& policy) { damagePolicy_ = policy; }
+
     uint32_t BlockCount() const { return uint32_t(blocks_.size()); }
     // Audio reads sent to the drive so far, retries and re-reads included (for measuring
     // what a read mode costs).
     uint64_t ReadsIssued() const { return readsIssued_.load(std::memory_order_relaxed); }
+    // Of them, the reads the drive failed.
+    uint64_t ReadsFailed() const { return readsFailed_.load(std::memory_order_relaxed); }
     uint32_t SectorsPerRead() const { return sectorsPerRead_; }
 
 private:
     std::atomic<uint64_t> readsIssued_{0};
+    std::atomic<uint64_t> readsFailed_{0};
+    DamagePolicy damagePolicy_;
+    // The recovery's reads after a failed one: [lba, lba + count) sector by sector, so a bad
+    // sector costs its own re-reads and never a good one around it.
+    long recoveryRead(uint32_t lba, uint32_t count, uint8_t* to);
+    std::set<uint32_t> givenUp_;    // sectors that failed all their re-reads
+    std::set<uint32_t> unverified_; // where the recovery gave up verifying
+    bool anchorReadFailed_ = false; // the drive failed a read of the last anchored one
+    uint32_t unplacedInARow_ = 0;   // recovery reads no read agreeing with the stream placed
+    bool touchesGivenUp(uint32_t lba, uint32_t count) const;
     void readerThread();
     void readerLoop(uint32_t messageId, uint32_t consumerThread);
     bool reading() const;
@@ -113,7 +148,7 @@ private:
     // A block of the shifted stream: silence off the disc, else the sectors read, cut.
     bool readShiftedBlock(uint32_t n, CDRDATA& block);
     void startShift(uint32_t start, uint32_t length);
-    bool readNormal(uint32_t address, uint32_t n, uint8_t* to);
+    bool readNormal(uint32_t address, uint32_t n, uint8_t* to, uint32_t attempts = kReadAttempts);
     bool readResync(uint32_t address, uint32_t n, CDRDATA& block, uint8_t* to);
     bool readRecovering(uint32_t n, CDRDATA& block, uint8_t* to);
     std::unique_ptr<AnchoredReads> startAnchoring();

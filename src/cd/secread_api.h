@@ -19,13 +19,15 @@ typedef struct SECREAD_SESSION {
     void* handle;
 } SECREAD_SESSION;
 
-// Reads `count` sectors at `lba` into `destination`; returns count, or -1 on failure.
+// Reads `count` sectors at `lba` into `destination`; returns count, or fewer when a sector
+// did not read (the ones before it, which did), or -1 when the first did not.
 typedef long (*SecReadCallback)(SECREAD_SESSION* session, void* destination, long lba, long count);
-// Told of what happened while a sector was fetched.
+// Told of what happened while a sector was fetched; position: a sector address (for a
+// skip, the first sector that could not be verified).
 typedef void (*SecReadProgress)(long position, int event);
 
 // Progress events.
-#define SECREAD_EVENT_SKIP 1 // a sector given up on after the retries
+#define SECREAD_EVENT_SKIP 1 // sectors from `position` given up on after the retries
 #define SECREAD_EVENT_RESYNC                                                                       \
     2 // the stream lost its place (drift, dropped or doubled bytes) and was put right
 
@@ -38,10 +40,18 @@ typedef void (*fmp31_t)(SecReadCallback callback);  // register the read callbac
 typedef void* (*fmp32_t)(SECREAD_SESSION* session); // open; null on failure
 typedef int (*fmp33_t)(void* handle, int mode);     // set mode; 0 = done
 // Next sector of the range: 2352 bytes, valid until the next call. Null or a nonzero
-// error word when the sector could not be read.
+// error word when the sector could not be read; with a damaged word below the sector is
+// still given: the best the reads made of it.
 typedef const int16_t* (*fmp35_t)(void* handle, SecReadProgress progress, int* error);
 typedef void (*fmp37_t)(void* handle);                       // close the session
 typedef int (*fmp39_t)(void* handle, long first, long last); // set the range; 0 = done
+// Optional: the reads one sector may take before it is given up on; 0 = done.
+typedef int (*fmp40_t)(void* handle, int rereads);
+
+// Error words of a fetch during which sectors were given up on (the skip event says
+// which); the sector given is still the best the reads made of it.
+#define SECREAD_ERROR_UNREADABLE 4 // the drive reported errors
+#define SECREAD_ERROR_UNSTABLE 5   // it read, but no two reads agreed
 
 #ifdef __cplusplus
 }

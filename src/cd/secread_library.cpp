@@ -14,6 +14,7 @@ std::unique_ptr<SecReadLibrary> SecReadLibrary::Load(const std::string& folder,
     library->Require(lib->NextSector, "fmp35");
     library->Require(lib->CloseSession, "fmp37");
     library->Require(lib->SetRange, "fmp39");
+    lib->SetRereads = reinterpret_cast<fmp40_t>(library->Find("fmp40"));
     if (!library->Complete()) {
         if (error)
             *error = library->MissingText();

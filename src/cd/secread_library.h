@@ -22,6 +22,7 @@ public:
     fmp35_t NextSector = nullptr;
     fmp37_t CloseSession = nullptr;
     fmp39_t SetRange = nullptr;
+    fmp40_t SetRereads = nullptr; // may be missing
 
 private:
     SecReadLibrary() = default;

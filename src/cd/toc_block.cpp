@@ -69,7 +69,7 @@ Descriptor descriptorAt(const CDDA_FULLTOC& full, size_t i) {
 
 } // namespace
 
-bool TocFromFullToc(const CDDA_FULLTOC& full, CDDA_TOC& toc) {
+bool TocFromFullToc(const CDDA_FULLTOC& full, CDDA_TOC& toc, SessionsNeeded needed) {
     std::memset(&toc, 0, sizeof toc);
     size_t count =
         full.dataLength >= 2 ? (full.dataLength - 2u) / CDDA_FULLTOC_DESCRIPTOR_BYTES : 0;
@@ -123,9 +123,10 @@ bool TocFromFullToc(const CDDA_FULLTOC& full, CDDA_TOC& toc) {
             lastSession = d.session;
     }
     Descriptor leadOut{};
-    if (!leadOutOf(2, &leadOut))
+    if (needed == SessionsNeeded::Several && !leadOutOf(2, &leadOut))
         return false; // a single-session disc: the plain TOC says all there is
-    leadOutOf(lastSession, &leadOut);
+    if (!leadOutOf(lastSession, &leadOut))
+        return false;
     toc.entries[0].startMinute = leadOut.pmin;
     toc.entries[0].startSecond = leadOut.psec;
     toc.entries[0].startFrame = leadOut.pframe;

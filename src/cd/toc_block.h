@@ -28,9 +28,14 @@ bool TocIsSuspect(const CDDA_TOC& toc);
 // Number of tracks, 0 for an invalid block.
 uint32_t TocTrackCount(const CDDA_TOC& toc);
 
+// Which discs a session analysis takes: any, or only those with a second session (where
+// it tells more than the plain TOC, which keeps the tracks' control bits).
+enum class SessionsNeeded { Any, Several };
+
 // Rebuilds the TOC block from a full TOC. False (block left undefined) when the full TOC
-// lacks what a session analysis needs: a second session's lead-out, a track range, or a
-// track of length 0.
-bool TocFromFullToc(const CDDA_FULLTOC& full, CDDA_TOC& toc);
+// lacks what a session analysis needs: the last session's lead-out (with Several, a second
+// session's), a track range, or a track of length 0.
+bool TocFromFullToc(const CDDA_FULLTOC& full, CDDA_TOC& toc,
+                    SessionsNeeded needed = SessionsNeeded::Any);
 
 } // namespace vx

@@ -54,14 +54,15 @@ bool ReadTocNormal(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks) {
     return false;
 }
 
-bool ReadTocBySessions(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks) {
+bool ReadTocBySessions(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks,
+                       SessionsNeeded needed) {
     auto full = std::make_unique<CDDA_FULLTOC>();
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (attempt > 0)
             pause(hooks, kRetryMs);
         std::memset(full.get(), 0, sizeof *full);
         if (drive.ReadFullTOC(*full) == CDDA_OK)
-            return TocFromFullToc(*full, toc);
+            return TocFromFullToc(*full, toc, needed);
     }
     return false;
 }
@@ -137,7 +138,8 @@ bool ReadTableOfContents(CDR& drive, TocReadMode mode, CDDA_TOC& toc, const TocR
         ok = AnalyzeSubCode(drive, toc, hooks);
         break;
     case TocReadMode::Auto: {
-        ok = ReadTocBySessions(drive, toc, hooks) || ReadTocNormal(drive, toc, hooks);
+        ok = ReadTocBySessions(drive, toc, hooks, SessionsNeeded::Several) ||
+             ReadTocNormal(drive, toc, hooks);
         if (!ok || TocIsSuspect(toc)) {
             CDDA_TOC subcode;
             if (AnalyzeSubCode(drive, subcode, hooks)) {

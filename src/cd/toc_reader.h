@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "cd/cdda_layout.h"
+#include "cd/toc_block.h"
 
 namespace vx {
 
@@ -31,7 +32,8 @@ bool ReadTableOfContents(CDR& drive, TocReadMode mode, CDDA_TOC& toc,
                          const TocReadHooks& hooks = {});
 
 // The session analysis alone: ReadFullTOC up to 5 times, then rebuilt from descriptors.
-bool ReadTocBySessions(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks = {});
+bool ReadTocBySessions(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks = {},
+                       SessionsNeeded needed = SessionsNeeded::Any);
 
 // The plain TOC: ReadTOC up to 5 times.
 bool ReadTocNormal(CDR& drive, CDDA_TOC& toc, const TocReadHooks& hooks = {});

@@ -1,8 +1,10 @@
 #include "cli/cd_drive_access.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <thread>
 
 #include "cd/cdda_api.h"
@@ -32,8 +34,17 @@ bool namesAnImageOrDevice(const QString& device) {
            device.endsWith(QLatin1String(".nrg"), Qt::CaseInsensitive);
 }
 
+// A drive is known by what its path is (a block or character device), wherever it lives;
+// a name under /dev that is not there is still meant as a drive.
+bool isDevicePath(const QString& device) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(device).constData(), &st) == 0)
+        return S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode);
+    return device.startsWith(QLatin1String("/dev/"));
+}
+
 bool isImagePath(const QString& device) {
-    return !device.startsWith(QLatin1String("sim:")) && !device.startsWith(QLatin1String("/dev/"));
+    return !device.startsWith(QLatin1String("sim:")) && !isDevicePath(device);
 }
 
 } // namespace
@@ -56,7 +67,7 @@ bool OpenDriveForCommand(const QString& device, OpenedDrive& opened) {
         }
         const QString absolute =
             isImagePath(device) ? QFileInfo(device).absoluteFilePath() : device;
-        if (device.startsWith(QLatin1String("/dev/"))) {
+        if (isDevicePath(device)) {
             // A device node the library cannot open is left out of its list: count to see.
             qunsetenv(CDDA_EXTRA_DRIVES_ENV);
             const size_t without = OpenCDReaders(LibraryFolder()).size();

@@ -258,9 +258,10 @@ TEST(TocReading, EveryModeOnAnImage) {
     }
     EXPECT_EQ(subcode.firstTrack, 1u);
     EXPECT_EQ(subcode.entries[1].flags & 0x06, 0x02); // audio, marked as found by sub-code
-    // A single-session disc has no session analysis.
-    EXPECT_FALSE(ReadTableOfContents(drive, TocReadMode::SessionAnalyze, sessions, hooks));
-    EXPECT_EQ(sessions.firstTrack, 0u);
+    // The session analysis of a single-session disc gives its tracks.
+    ASSERT_TRUE(ReadTableOfContents(drive, TocReadMode::SessionAnalyze, sessions, hooks));
+    for (uint32_t t = 0; t <= 3; ++t)
+        EXPECT_EQ(sessions.entries[t].startLba, normal.entries[t].startLba) << t;
 }
 
 TEST(TocReading, ASuspectTocIsReplacedByTheSubCodeResult) {

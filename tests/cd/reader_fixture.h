@@ -63,6 +63,8 @@ struct Reading {
     uint32_t blocks = 0;
     double lastPercent = 0;
     uint32_t failedBytesDone = 0;
+    bool unstable = false;         // the failure: reads that never agreed
+    std::vector<uint32_t> damaged; // sectors kept with their best data
     std::vector<uint8_t> audio;
 };
 
@@ -87,8 +89,10 @@ inline Reading ReadThroughBlocks(CDR& drive, uint32_t start, uint32_t length,
         r.lastPercent = block->percent;
         r.syncFailed = r.syncFailed || block->syncFailed;
         r.syncFailures += block->syncFailures;
+        r.damaged.insert(r.damaged.end(), block->damaged.begin(), block->damaged.end());
         if (block->failed) {
             r.failed = true;
+            r.unstable = block->unstable;
             r.failedBytesDone = block->bytesDone;
             drive.ReleaseBlock(block);
             break;

@@ -44,10 +44,12 @@ const std::vector<Disc>& discs() {
 
 // Reads every track of the disc on the drive, calling check with what came back.
 template <class Check>
-void readEveryTrack(const std::string& device, ReadMode mode, const Check& check) {
+void readEveryTrack(const std::string& device, ReadMode mode, const DamagePolicy& policy,
+                    const Check& check) {
     auto readers = OpenReadersWith(device);
     ASSERT_FALSE(readers.empty()) << device;
     CDR& drive = *readers.front();
+    drive.SetDamagePolicy(policy);
     CDDA_TOC toc{};
     ASSERT_EQ(drive.ReadTOC(toc), 0);
     for (uint32_t t = toc.firstTrack; t <= toc.lastTrack; ++t) {
@@ -74,16 +76,17 @@ TEST(SecureReads, EverySecureModeIsExactOrReportsItsDoubtOnEveryHardDisc) {
             for (int seed = 1; seed <= 10; ++seed) {
                 const std::string device =
                     "sim:" + d.cue + "?jitter=7&seed=" + std::to_string(seed);
-                readEveryTrack(device, mode, [&](uint32_t track, uint32_t start, const Reading& r) {
-                    ASSERT_FALSE(r.failed) << d.name << " mode " << int(mode) << " track " << track
-                                           << " seed " << seed;
-                    if (exact(r, d.bin, start))
-                        return;
-                    ++doubted;
-                    EXPECT_GT(r.syncFailures, 0u)
-                        << d.name << " mode " << int(mode) << " track " << track << " seed " << seed
-                        << ": not exact, and nothing said so";
-                });
+                readEveryTrack(device, mode, {},
+                               [&](uint32_t track, uint32_t start, const Reading& r) {
+                                   ASSERT_FALSE(r.failed) << d.name << " mode " << int(mode)
+                                                          << " track " << track << " seed " << seed;
+                                   if (exact(r, d.bin, start))
+                                       return;
+                                   ++doubted;
+                                   EXPECT_GT(r.syncFailures, 0u)
+                                       << d.name << " mode " << int(mode) << " track " << track
+                                       << " seed " << seed << ": not exact, and nothing said so";
+                               });
             }
             if (!d.silenceLongerThanARead) {
                 EXPECT_EQ(doubted, 0) << d.name << " mode " << int(mode);
@@ -98,16 +101,17 @@ TEST(SecureReads, ReadErrorsStillRecoverExactly) {
     struct Case {
         const char* errors;
         ReadMode mode;
+        uint32_t rereads = kDefaultRereads;
     };
     const Case cases[] = {{"700:2", ReadMode::Normal},
                           {"700:2", ReadMode::AudioResync},
                           {"700:2", ReadMode::AdvancedAudioResync},
                           {"700:2", ReadMode::ErrorRecovery},
                           {"700:2", ReadMode::ErrorRecoveryRepair},
-                          {"700:25", ReadMode::ErrorRecovery},
-                          {"700:25", ReadMode::ErrorRecoveryRepair}};
+                          {"700:19", ReadMode::ErrorRecovery},
+                          {"700:25", ReadMode::ErrorRecoveryRepair, 30}};
     for (const Case& c : cases) {
-        readEveryTrack("sim:" + plain.cue + "?error=" + c.errors, c.mode,
+        readEveryTrack("sim:" + plain.cue + "?error=" + c.errors, c.mode, {c.rereads, false},
                        [&](uint32_t track, uint32_t start, const Reading& r) {
                            EXPECT_TRUE(exact(r, plain.bin, start))
                                << c.errors << " mode " << int(c.mode) << " track " << track;
@@ -230,6 +234,69 @@ TEST(AnchoredReads, ADriveThatNeverAgreesFails) {
     ASSERT_TRUE(reads.Read(0, 10, first.data(), doubts));
     EXPECT_FALSE(reads.Read(10, 10, first.data(), doubts));
     EXPECT_GT(doubts, 0u);
+}
+
+} // namespace
+} // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// Sectors a drive cannot read at all, and sectors that read differently every time, in
+// the error-recovery modes: the bad sectors are read alone (a failed read costs no good
+// sector around it), each is given up on after its bounded re-reads, and the reading either
+// goes on with the best data (the damage listed) or fails with the right reason.
+TEST(SecureReads, DamagedSectorsAreIsolatedBoundedAndKeptOrRefused) {
+    const Disc& plain = discs().front();
+    const uint32_t lastSector = uint32_t(plain.bin.size() / 2352) - 1;
+    ASSERT_GT(lastSector, 800u);
+    struct Case {
+        const char* fault;
+        ReadMode mode;
+        bool unstable;
+    };
+    const Case cases[] = {{"error=700-702", ReadMode::AdvancedAudioResync, false},
+                          {"error=700-702", ReadMode::ErrorRecovery, false},
+                          {"error=700-702", ReadMode::ErrorRecoveryRepair, false},
+                          {"noise=700-702", ReadMode::ErrorRecovery, true},
+                          {"noise=700-702", ReadMode::ErrorRecoveryRepair, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " mode " + std::to_string(int(c.mode)));
+        for (bool keep : {true, false}) {
+            auto readers = OpenReadersWith("sim:" + plain.cue + "?" + c.fault);
+            ASSERT_FALSE(readers.empty());
+            CDR& drive = *readers.front();
+            drive.SetDamagePolicy({kDefaultRereads, keep});
+            const Reading r = ReadThroughBlocks(drive, 600, 200, 27, c.mode);
+            ASSERT_TRUE(r.started);
+            if (!keep) {
+                EXPECT_TRUE(r.failed);
+                EXPECT_EQ(r.unstable, c.unstable);
+                continue;
+            }
+            ASSERT_FALSE(r.failed);
+            // Sectors that never read are each known; of sectors that never read the same,
+            // where the recovery could no longer verify.
+            if (c.unstable) {
+                ASSERT_FALSE(r.damaged.empty());
+                EXPECT_EQ(r.damaged.front(), 700u);
+                EXPECT_LE(r.damaged.back(), 702u);
+            } else {
+                EXPECT_EQ(r.damaged, (std::vector<uint32_t>{700, 701, 702}));
+            }
+            ASSERT_EQ(r.audio.size(), size_t(200) * 2352);
+            const auto disc = plain.bin.begin() + long(600) * 2352;
+            EXPECT_TRUE(std::equal(r.audio.begin(), r.audio.begin() + 100 * 2352, disc))
+                << "before the damage";
+            EXPECT_TRUE(std::equal(r.audio.begin() + 103 * 2352, r.audio.end(), disc + 103 * 2352))
+                << "after the damage";
+            // cd-paranoia makes some 220 failed reads of three such sectors.
+            EXPECT_LE(drive.ReadsFailed(), 440u);
+            std::printf("%s mode %d: %llu reads, %llu failed\n", c.fault, int(c.mode),
+                        (unsigned long long)drive.ReadsIssued(),
+                        (unsigned long long)drive.ReadsFailed());
+        }
+    }
 }
 
 } // namespace

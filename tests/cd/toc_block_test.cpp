@@ -88,10 +88,25 @@ TEST(TocBlock, SessionAnalysisOfAnEnhancedCd) {
     EXPECT_EQ(toc.entries[0].startMinute, 8u);
 }
 
+TEST(TocBlock, ASingleSessionDiscIsAnalysedOnlyWhenAnyDiscWillDo) {
+    const CDDA_FULLTOC one = makeFullToc({{1, 0, 1, 0}, {1, 0, 2, 4000}, {1, 0, 0xA2, 9000}});
+    CDDA_TOC toc;
+    EXPECT_FALSE(TocFromFullToc(one, toc, SessionsNeeded::Several));
+    ASSERT_TRUE(TocFromFullToc(one, toc, SessionsNeeded::Any));
+    EXPECT_EQ(toc.firstTrack, 1u);
+    EXPECT_EQ(toc.lastTrack, 2u);
+    EXPECT_EQ(toc.entries[1].lengthSectors, 4000u);
+    EXPECT_EQ(toc.entries[2].lengthSectors, 5000u);
+    EXPECT_EQ(toc.entries[0].startLba, 9000u);
+    // No lead-out at all is no TOC.
+    EXPECT_FALSE(TocFromFullToc(makeFullToc({{1, 0, 1, 0}, {1, 0, 2, 4000}}), toc));
+}
+
 TEST(TocBlock, SessionAnalysisFailures) {
     CDDA_TOC toc;
-    // Single session: no lead-out for session 2.
-    EXPECT_FALSE(TocFromFullToc(makeFullToc({{1, 0, 1, 0}, {1, 0, 0xA2, 9000}}), toc));
+    // Single session, when a second one is needed.
+    EXPECT_FALSE(TocFromFullToc(makeFullToc({{1, 0, 1, 0}, {1, 0, 0xA2, 9000}}), toc,
+                                SessionsNeeded::Several));
     // A track of length 0.
     EXPECT_FALSE(TocFromFullToc(
         makeFullToc({{1, 0, 1, 0}, {1, 0, 2, 0}, {1, 0, 0xA2, 9000}, {2, 4, 0xA2, 20000}}), toc));
@@ -100,7 +115,8 @@ TEST(TocBlock, SessionAnalysisFailures) {
     // A length that claims more descriptors than the buffer holds is bounded.
     CDDA_FULLTOC huge = makeFullToc({{1, 0, 1, 0}, {1, 0, 0xA2, 9000}});
     huge.dataLength = 0xFFFF;
-    EXPECT_FALSE(TocFromFullToc(huge, toc));
+    ASSERT_TRUE(TocFromFullToc(huge, toc));
+    EXPECT_EQ(toc.lastTrack, 1u);
 }
 
 } // namespace

@@ -144,10 +144,11 @@ TEST(TocCli, AgreesWithCdInfoAndLibdiscid) {
         EXPECT_EQ(toc["leadOutLba"].toInt(), info.back().lsn);
         EXPECT_EQ(toc["leadOutMsf"].toString(), info.back().msf);
         EXPECT_EQ(toc["freedbDiscId"].toString().toStdString(), discidOf(info));
-        // Auto agrees; so does the sub-code walk where tracks are longer than its one-second
-        // steps and no data track ends the disc (it steps 149 s back from one).
+        // Auto and the session analysis (of a one-session disc) agree; so does the sub-code
+        // walk where tracks are longer than its one-second steps and no data track ends the
+        // disc (it steps 149 s back from one).
         const QString name = c.name;
-        for (const char* mode : {"auto", "subcode"}) {
+        for (const char* mode : {"auto", "session", "subcode"}) {
             if (QString(mode) == "subcode" && (name == "ninetynine" || name == "datalast"))
                 continue;
             const ToolRun m = cli({"toc", "-d", image, "--mode", mode, "--json"});
@@ -155,6 +156,8 @@ TEST(TocCli, AgreesWithCdInfoAndLibdiscid) {
             const QJsonObject other = QJsonDocument::fromJson(m.out.toUtf8()).object();
             EXPECT_EQ(other["freedbDiscId"].toString(), toc["freedbDiscId"].toString()) << mode;
             EXPECT_EQ(other["leadOutLba"].toInt(), toc["leadOutLba"].toInt()) << mode;
+            if (QString(mode) != "subcode")
+                EXPECT_EQ(other["tracks"].toArray(), tracks) << mode;
         }
     }
 }
@@ -237,9 +240,6 @@ TEST(TocCli, ClearErrors) {
         {{"toc", "-d", "sim:" + test::ProgramFolderPath() + "demo-disc.cue?nodisc=100"},
          1,
          "no disc in drive"},
-        {{"toc", "-d", "sim:" + test::ProgramFolderPath() + "demo-disc.cue", "--mode", "session"},
-         1,
-         "cannot read the table of contents"},
     };
     for (const Bad& c : cases) {
         const ToolRun r = cli(c.args);
