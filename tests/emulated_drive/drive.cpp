@@ -55,6 +55,10 @@ void set16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     v[at + 1] = uint8_t(x);
 }
 
+// TOC and sub-channel replies put ADR (1: position) above CONTROL; the Q bytes themselves
+// have CONTROL first.
+uint8_t adrControl(uint8_t control) { return uint8_t(0x10 | (control & 0x0F)); }
+
 uint8_t bcd(int v) {
     return uint8_t((v / 10) << 4 | (v % 10));
 }
@@ -628,7 +632,7 @@ CommandResult EmulatedDrive::readToc(std::span<const uint8_t> cdb, std::span<uin
             return fail(kInvalidField);
         d.insert(d.end(), {first, last});
         auto entry = [&](uint8_t control, uint8_t number, int32_t lba) {
-            d.insert(d.end(), {0, uint8_t(control << 4 | 0x01), number, 0});
+            d.insert(d.end(), {0, adrControl(control), number, 0});
             putAddress(d, lba, msf);
         };
         if (from != 0xAA)
@@ -639,14 +643,14 @@ CommandResult EmulatedDrive::readToc(std::span<const uint8_t> cdb, std::span<uin
         break;
     }
     case 1:
-        d.insert(d.end(), {1, 1, 0, uint8_t(tracks.front().control << 4 | 0x01), first, 0});
+        d.insert(d.end(), {1, 1, 0, adrControl(tracks.front().control), first, 0});
         putAddress(d, tracks.front().start, msf);
         break;
     case 2: {
         d.insert(d.end(), {1, 1});
         auto entry = [&](uint8_t control, uint8_t point, Msf p) {
             d.insert(d.end(),
-                     {1, uint8_t(control << 4 | 0x01), 0, point, 0, 0, 0, 0, p.m, p.s, p.f});
+                     {1, adrControl(control), 0, point, 0, 0, 0, 0, p.m, p.s, p.f});
         };
         entry(tracks.front().control, 0xA0, {first, 0x00, 0});
         entry(tracks.back().control, 0xA1, {last, 0, 0});
@@ -681,7 +685,7 @@ CommandResult EmulatedDrive::readSubChannel(std::span<const uint8_t> cdb, std::s
     case 1: {
         const uint8_t control = here ? here->control : 0;
         const int number = here ? here->number : 0xAA;
-        d.insert(d.end(), {1, uint8_t(control << 4 | 0x01), uint8_t(number),
+        d.insert(d.end(), {1, adrControl(control), uint8_t(number),
                            uint8_t(here && at < here->start ? 0 : 1)});
         putAddress(d, at, msf);
         const int32_t rel = here ? at - here->start : 0;
@@ -705,7 +709,7 @@ CommandResult EmulatedDrive::readSubChannel(std::span<const uint8_t> cdb, std::s
         const DiscTrack* t = disc_->Track(cdb[6]);
         if (!t)
             return fail(kInvalidField);
-        d.insert(d.end(), {3, uint8_t(t->control << 4 | 0x01), uint8_t(t->number), 0,
+        d.insert(d.end(), {3, adrControl(t->control), uint8_t(t->number), 0,
                            uint8_t(t->isrc.empty() ? 0x00 : 0x80)});
         for (size_t i = 0; i < 12; ++i)
             d.push_back(t->isrc.empty() ? 0 : uint8_t(t->isrc[i]));

@@ -64,6 +64,11 @@ public:
     int32_t Position() const { return position_; }
     uint64_t FailedReads() const { return failedReads_; }
 
+    // What SG_SET_TIMEOUT and SG_SET_RESERVED_SIZE keep for SG_GET_*.
+    int sgTimeout = 60 * 100; // jiffies
+    int sgReserved = 32768;
+    std::array<uint8_t, 4> volume{0xFF, 0xFF, 0, 0}; // CDROMVOLCTRL's channels
+
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
 private:

@@ -367,7 +367,7 @@ TEST_F(DriveTest, TocFormatsDescribeTheDisc) {
     const uint8_t controls[] = {0, 1, 4, 4};
     for (int i = 0; i < 4; ++i) {
         const uint8_t* d = &r.data[4 + 8 * size_t(i)];
-        EXPECT_EQ(d[1], controls[i] << 4 | 1) << i;
+        EXPECT_EQ(d[1], 0x10 | controls[i]) << i; // ADR 1 above CONTROL
         EXPECT_EQ(d[2], i < 3 ? i + 1 : 0xAA);
         EXPECT_EQ(d[4] << 24 | d[5] << 16 | d[6] << 8 | d[7], starts[i]);
     }
@@ -405,7 +405,7 @@ TEST_F(DriveTest, SubChannelReportsMcnIsrcAndPosition) {
     EXPECT_EQ(r.data[8], 0x80);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&r.data[9]), 13), "1234567890123");
     r = run({0x42, 0, 0x40, 3, 0, 0, 2, 0, 24, 0});
-    EXPECT_EQ(r.data[5], 0x11); // ADR 1, pre-emphasis
+    EXPECT_EQ(r.data[5], 0x11); // ADR 1 above CONTROL: pre-emphasis
     EXPECT_EQ(r.data[8], 0x80);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&r.data[9]), 12), "USXYZ2400002");
     r = run({0x42, 0, 0x40, 3, 0, 0, 1, 0, 24, 0});

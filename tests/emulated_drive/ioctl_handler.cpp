@@ -174,6 +174,27 @@ IoctlOutcome HandleIoctl(EmulatedDrive& drive, unsigned long request, void* arg)
             return error(EFAULT);
         *static_cast<int*>(arg) = kSgVersion;
         return ok();
+    case SG_SET_TIMEOUT:
+        if (!arg)
+            return error(EFAULT);
+        if (*static_cast<int*>(arg) < 0)
+            return error(EIO);
+        drive.sgTimeout = *static_cast<int*>(arg);
+        return ok();
+    case SG_GET_TIMEOUT:
+        return ok(drive.sgTimeout);
+    case SG_SET_RESERVED_SIZE:
+        if (!arg)
+            return error(EFAULT);
+        if (*static_cast<int*>(arg) < 0)
+            return error(EINVAL);
+        drive.sgReserved = std::min(*static_cast<int*>(arg), 1 << 20);
+        return ok();
+    case SG_GET_RESERVED_SIZE:
+        if (!arg)
+            return error(EFAULT);
+        *static_cast<int*>(arg) = drive.sgReserved;
+        return ok();
     case SG_EMULATED_HOST:
         if (!arg)
             return error(EFAULT);
@@ -361,6 +382,19 @@ IoctlOutcome HandleIoctl(EmulatedDrive& drive, unsigned long request, void* arg)
         drive.SelectSpeed(slotArg == 0 ? drive.MaxSpeed()
                                        : uint32_t(std::min<uintptr_t>(slotArg * 176, 0xFFFF)));
         return ok();
+    case CDROMVOLREAD:
+    case CDROMVOLCTRL: {
+        if (!arg)
+            return error(EFAULT);
+        auto* v = static_cast<cdrom_volctrl*>(arg);
+        uint8_t* channels[] = {&v->channel0, &v->channel1, &v->channel2, &v->channel3};
+        for (size_t i = 0; i < 4; ++i)
+            (request == CDROMVOLREAD ? *channels[i] : drive.volume[i]) =
+                (request == CDROMVOLREAD ? drive.volume[i] : *channels[i]);
+        return ok();
+    }
+    case DVD_READ_STRUCT:
+        return error(ENOSYS); // what the kernel says for a drive that reads no DVD
     case CDROM_SET_OPTIONS:
     case CDROM_CLEAR_OPTIONS:
         return ok(CDO_AUTO_CLOSE | CDO_AUTO_EJECT | CDO_LOCK | CDO_CHECK_TYPE);
@@ -382,73 +416,52 @@ IoctlOutcome HandleIoctl(EmulatedDrive& drive, unsigned long request, void* arg)
 }
 
 std::string IoctlName(unsigned long request) {
-    switch (request) {
-    case SG_IO:
-        return "SG_IO";
-    case CDROM_SEND_PACKET:
-        return "CDROM_SEND_PACKET";
-    case SG_GET_VERSION_NUM:
-        return "SG_GET_VERSION_NUM";
-    case SG_EMULATED_HOST:
-        return "SG_EMULATED_HOST";
-    case SCSI_IOCTL_GET_IDLUN:
-        return "SCSI_IOCTL_GET_IDLUN";
-    case SCSI_IOCTL_GET_BUS_NUMBER:
-        return "SCSI_IOCTL_GET_BUS_NUMBER";
-    case CDROM_GET_CAPABILITY:
-        return "CDROM_GET_CAPABILITY";
-    case CDROM_DRIVE_STATUS:
-        return "CDROM_DRIVE_STATUS";
-    case CDROM_DISC_STATUS:
-        return "CDROM_DISC_STATUS";
-    case CDROM_MEDIA_CHANGED:
-        return "CDROM_MEDIA_CHANGED";
-    case CDROMREADTOCHDR:
-        return "CDROMREADTOCHDR";
-    case CDROMREADTOCENTRY:
-        return "CDROMREADTOCENTRY";
-    case CDROMMULTISESSION:
-        return "CDROMMULTISESSION";
-    case CDROM_GET_MCN:
-        return "CDROM_GET_MCN";
-    case CDROMSUBCHNL:
-        return "CDROMSUBCHNL";
-    case CDROMREADAUDIO:
-        return "CDROMREADAUDIO";
-    case CDROMREADRAW:
-        return "CDROMREADRAW";
-    case CDROMREADMODE1:
-        return "CDROMREADMODE1";
-    case CDROMEJECT:
-        return "CDROMEJECT";
-    case CDROMCLOSETRAY:
-        return "CDROMCLOSETRAY";
-    case CDROMEJECT_SW:
-        return "CDROMEJECT_SW";
-    case CDROMSTART:
-        return "CDROMSTART";
-    case CDROMSTOP:
-        return "CDROMSTOP";
-    case CDROMRESET:
-        return "CDROMRESET";
-    case CDROM_LOCKDOOR:
-        return "CDROM_LOCKDOOR";
-    case CDROM_SELECT_SPEED:
-        return "CDROM_SELECT_SPEED";
-    case CDROM_SET_OPTIONS:
-        return "CDROM_SET_OPTIONS";
-    case CDROM_CLEAR_OPTIONS:
-        return "CDROM_CLEAR_OPTIONS";
-    case BLKSSZGET:
-        return "BLKSSZGET";
-    case BLKGETSIZE64:
-        return "BLKGETSIZE64";
-    default: {
-        char hex[24];
-        std::snprintf(hex, sizeof hex, "0x%lx", request);
-        return hex;
-    }
-    }
+#define NAMED(r)                                                                                   \
+    { r, #r }
+    static const std::pair<unsigned long, const char*> names[] = {NAMED(SG_IO),
+                                                                  NAMED(CDROM_SEND_PACKET),
+                                                                  NAMED(SG_GET_VERSION_NUM),
+                                                                  NAMED(SG_SET_TIMEOUT),
+                                                                  NAMED(SG_GET_TIMEOUT),
+                                                                  NAMED(SG_SET_RESERVED_SIZE),
+                                                                  NAMED(SG_GET_RESERVED_SIZE),
+                                                                  NAMED(SG_EMULATED_HOST),
+                                                                  NAMED(SCSI_IOCTL_GET_IDLUN),
+                                                                  NAMED(SCSI_IOCTL_GET_BUS_NUMBER),
+                                                                  NAMED(CDROM_GET_CAPABILITY),
+                                                                  NAMED(CDROM_DRIVE_STATUS),
+                                                                  NAMED(CDROM_DISC_STATUS),
+                                                                  NAMED(CDROM_MEDIA_CHANGED),
+                                                                  NAMED(CDROMREADTOCHDR),
+                                                                  NAMED(CDROMREADTOCENTRY),
+                                                                  NAMED(CDROMMULTISESSION),
+                                                                  NAMED(CDROM_GET_MCN),
+                                                                  NAMED(CDROMSUBCHNL),
+                                                                  NAMED(CDROMREADAUDIO),
+                                                                  NAMED(CDROMREADRAW),
+                                                                  NAMED(CDROMREADMODE1),
+                                                                  NAMED(CDROMEJECT),
+                                                                  NAMED(CDROMCLOSETRAY),
+                                                                  NAMED(CDROMEJECT_SW),
+                                                                  NAMED(CDROMSTART),
+                                                                  NAMED(CDROMSTOP),
+                                                                  NAMED(CDROMRESET),
+                                                                  NAMED(CDROM_LOCKDOOR),
+                                                                  NAMED(CDROM_SELECT_SPEED),
+                                                                  NAMED(CDROMVOLREAD),
+                                                                  NAMED(CDROMVOLCTRL),
+                                                                  NAMED(DVD_READ_STRUCT),
+                                                                  NAMED(CDROM_SET_OPTIONS),
+                                                                  NAMED(CDROM_CLEAR_OPTIONS),
+                                                                  NAMED(BLKSSZGET),
+                                                                  NAMED(BLKGETSIZE64)};
+#undef NAMED
+    for (const auto& [r, name] : names)
+        if (r == request)
+            return name;
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%lx", request);
+    return hex;
 }
 
 } // namespace vx::emu

@@ -323,6 +323,37 @@ TEST_F(Peers, CdParanoiaRetriesFlakySectorsToExactData) {
     EXPECT_GE(std::atol(readFile(counter).c_str()), 6);
 }
 
+// icedax speaks MMC over SG_IO itself: READ TOC (formats 0, 2 and CD-Text), READ CD.
+TEST_F(Peers, IcedaxReadsTheTocFlagsCdTextAndATrackBitExact) {
+    REQUIRE_PEER("icedax", "icedax");
+    const std::string base = out("icedax");
+    const PeerRun r = run({"icedax", "-D", device(), "-t", "2", "-O", "raw", "-g", base}, drive());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string all = r.out + r.err;
+    const std::regex line(
+        R"(T0(\d):\s+(\d+)\s+\S+ audio (linear|pre-emphasized) (copydenied|copyallowed))");
+    size_t seen = 0;
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), line); it != std::sregex_iterator();
+         ++it, ++seen) {
+        const size_t t = size_t(std::stoi((*it)[1]) - 1);
+        ASSERT_LT(t, image_->disc.tracks.size());
+        SCOPED_TRACE(t + 1);
+        EXPECT_EQ(std::stoi((*it)[2]), image_->starts[t]);
+        EXPECT_EQ((*it)[3], image_->disc.tracks[t].preEmphasis ? "pre-emphasized" : "linear");
+        EXPECT_EQ((*it)[4], image_->disc.tracks[t].copyPermitted ? "copyallowed" : "copydenied");
+    }
+    EXPECT_EQ(seen, image_->disc.tracks.size()) << all;
+    EXPECT_TRUE(std::regex_search(
+        all, std::regex("Leadout:\\s+" + std::to_string(image_->starts.back()) + "\\b")))
+        << all;
+    EXPECT_NE(all.find("Album title: 'Peer Disc' from 'Peer Band'"), std::string::npos) << all;
+    // Its raw output is big-endian.
+    std::string got = readFile(base + ".raw");
+    for (size_t i = 0; i + 1 < got.size(); i += 2)
+        std::swap(got[i], got[i + 1]);
+    EXPECT_TRUE(got == image_->trackBytes(1));
+}
+
 // Runs libdiscid in a process of its own under the preload (see main).
 std::string discidRead(const std::map<std::string, std::string>& vars, const std::string& path) {
     const PeerRun r = run({"/proc/self/exe", "--read-discid", path}, vars);
