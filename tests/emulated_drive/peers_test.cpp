@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -321,6 +322,26 @@ TEST_F(Peers, CdParanoiaRetriesFlakySectorsToExactData) {
     EXPECT_TRUE(got == image_->trackBytes(1));
     // Each of the three sectors fails twice before it reads.
     EXPECT_GE(std::atol(readFile(counter).c_str()), 6);
+}
+
+// The log names every read; each took at least the delay (a lower bound holds on a busy
+// machine too).
+TEST_F(Peers, EveryLoggedReadTakesTheConfiguredDelay) {
+    REQUIRE_PEER("cd-paranoia", "cd-paranoia");
+    const std::string log = out("drive.log");
+    std::remove(log.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    const std::string got =
+        paranoia(3, {{"VEXCORD_EMU_DELAY_MS", "20"}, {"VEXCORD_EMU_LOG", log}}, {"-Z"});
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(got == image_->trackBytes(2));
+    const std::string lines = readFile(log);
+    size_t reads = 0;
+    for (size_t at = lines.find("READ CD: good"); at != std::string::npos;
+         at = lines.find("READ CD: good", at + 1))
+        ++reads;
+    EXPECT_GT(reads, 2u) << lines;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(20 * reads));
 }
 
 // icedax speaks MMC over SG_IO itself: READ TOC (formats 0, 2 and CD-Text), READ CD.
