@@ -85,6 +85,8 @@ bool WriteCueImage(const std::string& cuePath, const ImageDisc& disc, std::strin
         return false;
     }
     std::string sheet;
+    if (!disc.catalog.empty())
+        sheet += "CATALOG " + disc.catalog + "\n";
     if (!disc.performer.empty())
         sheet += "PERFORMER " + quoted(disc.performer) + "\n";
     if (!disc.title.empty())
@@ -102,6 +104,11 @@ bool WriteCueImage(const std::string& cuePath, const ImageDisc& disc, std::strin
             sheet += "    TITLE " + quoted(t.title) + "\n";
         if (!t.performer.empty())
             sheet += "    PERFORMER " + quoted(t.performer) + "\n";
+        if (t.preEmphasis || t.copyPermitted)
+            sheet += std::string("    FLAGS") + (t.copyPermitted ? " DCP" : "") +
+                     (t.preEmphasis ? " PRE" : "") + "\n";
+        if (!t.isrc.empty())
+            sheet += "    ISRC " + t.isrc + "\n";
         if (t.pregapSectors > 0) {
             sheet += "    INDEX 00 " + msf(position) + "\n";
             for (uint32_t s = 0; s < t.pregapSectors; ++s)

@@ -15,11 +15,15 @@ struct ImageTrack {
     uint32_t pregapSectors = 0;   // INDEX 00 audio (silence) before INDEX 01
     std::string title;            // UTF-8; written to the cue sheet as Latin-1
     std::string performer;
+    std::string isrc;           // 12 characters, or empty for none
+    bool preEmphasis = false;   // FLAGS PRE
+    bool copyPermitted = false; // FLAGS DCP
 };
 
 struct ImageDisc {
     std::string title;
     std::string performer;
+    std::string catalog; // the 13-digit media catalogue number, or empty for none
     std::vector<ImageTrack> tracks;
 };
 
