@@ -1,5 +1,8 @@
 #include "cdio_disc.h"
 
+#include <cctype>
+#include <cstring>
+
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
 
@@ -98,6 +101,40 @@ int ReadAudioChecked(CdIo_t* cdio, const DiscLayout& layout, uint32_t start, uin
 
 void QuietCdioLog() {
     cdio_log_set_handler([](cdio_log_level_t, const char*) {});
+}
+
+namespace {
+
+// Copies text into to (bytes long) when it has the standard's form, else leaves it empty.
+void keepCode(char* text, char* to, size_t bytes, bool isrc) {
+    to[0] = '\0';
+    if (!text)
+        return;
+    const size_t length = std::strlen(text);
+    bool ok = length == bytes - 1;
+    for (size_t i = 0; ok && i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        // ISRC: country (2 letters), registrant (3 letters or digits), year and number
+        // (7 digits); MCN: 13 digits, never all zero (a drive's "none").
+        ok = isrc ? (i < 2 ? std::isupper(c) : i < 5 ? std::isalnum(c) : std::isdigit(c))
+                  : std::isdigit(c) != 0;
+    }
+    if (ok && !isrc)
+        ok = std::strspn(text, "0") != length;
+    if (ok)
+        std::memcpy(to, text, bytes);
+    cdio_free(text);
+}
+
+} // namespace
+
+void ReadCdioDiscCodes(CdIo_t* cdio, const DiscLayout& layout, CDDA_DISC_CODES& codes) {
+    std::memset(&codes, 0, sizeof codes);
+    keepCode(cdio_get_mcn(cdio), codes.mcn, CDDA_MCN_BYTES, false);
+    for (const TrackLayout& t : layout.tracks)
+        if (t.number >= 1 && t.number <= CDDA_MAX_TRACKS)
+            keepCode(cdio_get_track_isrc(cdio, track_t(t.number)), codes.isrc[t.number],
+                     CDDA_ISRC_BYTES, true);
 }
 
 } // namespace xacdda

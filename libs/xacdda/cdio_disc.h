@@ -28,4 +28,8 @@ int ReadAudioChecked(CdIo_t* cdio, const DiscLayout& layout, uint32_t start, uin
 // Silences libcdio's own messages (they go to stderr otherwise).
 void QuietCdioLog();
 
+// The disc's MCN and ISRCs as libcdio reads them (sub-channel Q of a drive, CATALOG and
+// ISRC of an image), kept only where they have the form the standard gives them.
+void ReadCdioDiscCodes(CdIo_t* cdio, const DiscLayout& layout, CDDA_DISC_CODES& codes);
+
 } // namespace xacdda

@@ -63,6 +63,7 @@ std::unique_ptr<Drive> OpenDriveByName(const std::string& name, std::string* err
             return nullptr;
         auto drive = std::make_unique<SimDrive>(options);
         drive->SetIdentity("sim:" + baseName(options.image), kImageSpeeds);
+        drive->devicePath = name;
         return drive;
     }
     if (isDeviceNode(name)) {
@@ -73,6 +74,7 @@ std::unique_ptr<Drive> OpenDriveByName(const std::string& name, std::string* err
     }
     auto drive = std::make_unique<ImageDrive>(name);
     drive->SetIdentity(baseName(name), kImageSpeeds);
+    drive->devicePath = name;
     return drive;
 }
 
@@ -102,6 +104,7 @@ std::vector<std::unique_ptr<Drive>> BuildDeviceList() {
             add(name);
     auto demo = std::make_unique<ImageDrive>(vx::DataFolder() + CDDA_DEMO_DISC_FILE);
     demo->SetIdentity(CDDA_DEMO_DISC_NAME, kImageSpeeds);
+    demo->devicePath = demo->Path();
     drives.push_back(std::move(demo));
     return drives;
 }

@@ -29,8 +29,14 @@ public:
     virtual int Eject() = 0;
     virtual int Load() = 0;
     virtual int Lock(bool locked) = 0;
+    // The catalogue number and the ISRCs; a drive that cannot tell fails.
+    virtual int ReadDiscCodes(CDDA_DISC_CODES& codes) {
+        (void)codes;
+        return CDDA_ERR_FAILED;
+    }
 
     int speedIndex = 0;
+    std::string devicePath; // as the drive was opened
 
     // The record the host sees; labels point into speedLabels.
     CDDA_DEVICE* Record();

@@ -55,6 +55,13 @@ int ImageDrive::ReadCdText(CDDA_CDTEXT& text) {
     return ReadCdioCdText(cdio_.get(), layout_, text) ? CDDA_OK : CDDA_ERR_FAILED;
 }
 
+int ImageDrive::ReadDiscCodes(CDDA_DISC_CODES& codes) {
+    if (int rc = Open())
+        return rc;
+    ReadCdioDiscCodes(cdio_.get(), layout_, codes);
+    return CDDA_OK;
+}
+
 int ImageDrive::ReadCapacity(uint32_t& leadOut) {
     if (int rc = Open())
         return rc;

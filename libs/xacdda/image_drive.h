@@ -27,6 +27,7 @@ public:
     int Eject() override { return CDDA_OK; }
     int Load() override { return CDDA_OK; }
     int Lock(bool) override { return CDDA_OK; }
+    int ReadDiscCodes(CDDA_DISC_CODES& codes) override;
 
     const std::string& Path() const { return path_; }
     // Why the image could not be opened (empty while it is fine).

@@ -7,6 +7,10 @@ namespace xacdda {
 
 namespace {
 
+uint16_t be16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -67,6 +71,50 @@ int UnitReadyFromSense(const uint8_t* sense, size_t length) {
     if (sense[12] == 0x04 && sense[13] == 0x01)
         return CDDA_ERR_READING_TOC;
     return CDDA_ERR_NOT_READY;
+}
+
+uint32_t DecodeCapabilitiesMaxRead(const uint8_t* reply, size_t received) {
+    // Mode parameter header (8 bytes, its block descriptors' length in bytes 6-7), then
+    // the page: code, length, and the maximum read speed in bytes 8-9.
+    if (received < 8)
+        return 0;
+    const size_t length = std::min<size_t>(size_t(be16(reply)) + 2u, received);
+    const size_t page = 8 + size_t(be16(reply + 6));
+    if (page + 10 > length || (reply[page] & 0x3F) != 0x2A || reply[page + 1] < 8)
+        return 0;
+    return be16(reply + page + 8);
+}
+
+uint32_t DecodePerformanceMaxRead(const uint8_t* reply, size_t received) {
+    // Header: the data length (after its own four bytes) and the write bit; then 16-byte
+    // descriptors of start LBA, start speed, end LBA and end speed.
+    if (received < 8 || (reply[4] & 0x02))
+        return 0;
+    const size_t length = std::min<size_t>(size_t(be32(reply)) + 4u, received);
+    uint32_t fastest = 0;
+    for (size_t at = 8; at + 16 <= length; at += 16)
+        fastest = std::max({fastest, be32(reply + at + 4), be32(reply + at + 12)});
+    // A speed beyond any CD drive is no answer.
+    return fastest <= 100 * 176 ? fastest : 0;
+}
+
+std::vector<ReadSpeed> ReadSpeedChoices(uint32_t maxKbs) {
+    static const uint32_t kUsual[] = {52, 48, 40, 32, 24, 16, 12, 8, 4, 1};
+    std::vector<ReadSpeed> speeds = {{"Max", 0xFFFF}};
+    // 1x is 176.4 kB/s; drives round their figures either way.
+    const uint32_t fastest = maxKbs == 0 ? 48 : std::max(1u, (maxKbs * 10 + 882) / 1764);
+    bool own = maxKbs == 0;
+    for (uint32_t x : kUsual) {
+        if (x > fastest)
+            continue;
+        if (!own && x < fastest) {
+            speeds.push_back({std::to_string(fastest) + "x", uint16_t(fastest * 176)});
+            own = true;
+        }
+        own = own || x == fastest;
+        speeds.push_back({std::to_string(x) + "x", uint16_t(x * 176)});
+    }
+    return speeds;
 }
 
 } // namespace xacdda

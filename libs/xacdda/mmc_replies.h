@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "disc_layout.h"
 
@@ -21,5 +23,18 @@ bool DecodePositionReply(const uint8_t* reply, size_t received, CDDA_CURRENTPOS&
 
 // The unit-ready result for the sense data of a failed TEST UNIT READY.
 int UnitReadyFromSense(const uint8_t* sense, size_t length);
+
+// The drive's fastest read in kB/s: MODE SENSE(10) of the capabilities page (0x2A), and
+// GET PERFORMANCE of the read performance. 0 when the reply tells none.
+uint32_t DecodeCapabilitiesMaxRead(const uint8_t* reply, size_t received);
+uint32_t DecodePerformanceMaxRead(const uint8_t* reply, size_t received);
+
+struct ReadSpeed {
+    std::string label;  // "Max", "40x"
+    uint16_t kbs = 0;   // for SET CD SPEED; 0xFFFF: the drive's fastest
+};
+// The speeds offered for a drive whose fastest read is maxKbs: "Max", then the usual
+// multiples up to it (and its own when it is none of them); every usual one for 0.
+std::vector<ReadSpeed> ReadSpeedChoices(uint32_t maxKbs);
 
 } // namespace xacdda

@@ -11,12 +11,6 @@ namespace xacdda {
 
 namespace {
 
-// Read speeds offered for every drive; index 0 lets the drive choose its fastest.
-const std::vector<std::string> kSpeedLabels = {"Max", "48x", "40x", "32x", "24x",
-                                               "16x", "12x", "8x",  "4x",  "1x"};
-const uint16_t kSpeedKbs[] = {0xFFFF,   48 * 176, 40 * 176, 32 * 176, 24 * 176,
-                              16 * 176, 12 * 176, 8 * 176,  4 * 176,  176};
-
 std::string trimmed(const char* text, size_t max) {
     std::string s(text, strnlen(text, max));
     while (!s.empty() && s.back() == ' ')
@@ -39,8 +33,27 @@ std::unique_ptr<PhysicalDrive> PhysicalDrive::Open(const std::string& device) {
         if (!model.empty())
             name = vendor.empty() ? model : vendor + " " + model;
     }
-    drive->SetIdentity(name, kSpeedLabels);
+    drive->devicePath = device;
+    drive->speeds_ = ReadSpeedChoices(drive->fastestRead());
+    std::vector<std::string> labels;
+    for (const ReadSpeed& s : drive->speeds_)
+        labels.push_back(s.label);
+    drive->SetIdentity(name, std::move(labels));
     return drive;
+}
+
+uint32_t PhysicalDrive::fastestRead() {
+    // The read performance where the drive reports it, else its capabilities page.
+    std::vector<uint8_t> reply(8 + 16 * 8, 0);
+    const uint8_t performance[12] = {0xAC, 0x10, 0, 0, 0, 0, 0, 0, 0, 8, 0x00, 0};
+    if (run(performance, sizeof performance, reply.data(), uint32_t(reply.size())) == CDDA_OK)
+        if (const uint32_t kbs = DecodePerformanceMaxRead(reply.data(), reply.size()))
+            return kbs;
+    std::fill(reply.begin(), reply.end(), 0);
+    const uint8_t capabilities[10] = {0x5A, 0x08, 0x2A, 0, 0, 0, 0, 0, uint8_t(reply.size()), 0};
+    if (run(capabilities, sizeof capabilities, reply.data(), uint32_t(reply.size())) == CDDA_OK)
+        return DecodeCapabilitiesMaxRead(reply.data(), reply.size());
+    return 0;
 }
 
 int PhysicalDrive::run(const uint8_t* cdb, size_t cdbLength, uint8_t* reply, uint32_t replyBytes,
@@ -105,6 +118,13 @@ int PhysicalDrive::ReadCdText(CDDA_CDTEXT& text) {
     return ReadCdioCdText(cdio_.get(), layout_, text) ? CDDA_OK : CDDA_ERR_FAILED;
 }
 
+int PhysicalDrive::ReadDiscCodes(CDDA_DISC_CODES& codes) {
+    if (layout_.tracks.empty() && readLayout() != CDDA_OK)
+        return CDDA_ERR_FAILED;
+    ReadCdioDiscCodes(cdio_.get(), layout_, codes);
+    return CDDA_OK;
+}
+
 int PhysicalDrive::ReadCapacity(uint32_t& leadOut) {
     if (int rc = readLayout())
         return rc;
@@ -136,9 +156,9 @@ int PhysicalDrive::Start(bool spinUp) {
 }
 
 int PhysicalDrive::SetSpeed(int index) {
-    if (index < 0 || size_t(index) >= kSpeedLabels.size())
+    if (index < 0 || size_t(index) >= speeds_.size())
         return CDDA_ERR_BAD_ARGUMENT;
-    const uint16_t kbs = kSpeedKbs[index];
+    const uint16_t kbs = speeds_[size_t(index)].kbs;
     const uint8_t cdb[12] = {0xBB, 0, uint8_t(kbs >> 8), uint8_t(kbs & 0xFF), 0xFF, 0xFF};
     uint8_t none = 0;
     const int rc = run(cdb, sizeof cdb, &none, 0);

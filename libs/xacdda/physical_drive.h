@@ -7,6 +7,7 @@
 
 #include "cdio_disc.h"
 #include "drive.h"
+#include "mmc_replies.h"
 
 namespace xacdda {
 
@@ -29,12 +30,16 @@ public:
     int Eject() override;
     int Load() override;
     int Lock(bool locked) override;
+    int ReadDiscCodes(CDDA_DISC_CODES& codes) override;
 
 private:
     explicit PhysicalDrive(CdIo_t* cdio) : cdio_(cdio) {}
     int run(const uint8_t* cdb, size_t cdbLength, uint8_t* reply, uint32_t replyBytes,
             bool toDevice = false, unsigned timeoutMs = 30000);
     int readLayout();
+    uint32_t fastestRead(); // kB/s; 0: the drive did not say
+
+    std::vector<ReadSpeed> speeds_;
 
     std::unique_ptr<CdIo_t, CdioCloser> cdio_;
     DiscLayout layout_;

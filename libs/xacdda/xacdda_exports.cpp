@@ -125,6 +125,23 @@ XACDDA_EXPORT int CD_GetSpeed(int dev, uint32_t* speedIndex) {
     });
 }
 
+XACDDA_EXPORT int CD_GetDevicePath(int dev, char* path, uint32_t bytes) {
+    if (!path || bytes == 0)
+        return CDDA_ERR_BAD_ARGUMENT;
+    return withDrive(dev, [&](xacdda::Drive& d) {
+        if (d.devicePath.size() >= bytes)
+            return CDDA_ERR_BAD_ARGUMENT;
+        std::memcpy(path, d.devicePath.c_str(), d.devicePath.size() + 1);
+        return CDDA_OK;
+    });
+}
+
+XACDDA_EXPORT int CD_ReadDiscCodes(int dev, CDDA_DISC_CODES* codes) {
+    if (!codes)
+        return CDDA_ERR_BAD_ARGUMENT;
+    return withDrive(dev, [&](xacdda::Drive& d) { return d.ReadDiscCodes(*codes); });
+}
+
 XACDDA_EXPORT int CD_GetMaxBuffer(int dev, uint32_t* bytes) {
     if (!bytes)
         return CDDA_ERR_BAD_ARGUMENT;

@@ -36,6 +36,8 @@ std::shared_ptr<CdLibrary> CdLibrary::Load(const std::string& folder, std::strin
     l.Require(c.UnlockVolume, "CD_UnlockVolume");
     l.Require(c.ReadCDTextNew, "CD_ReadCDTextNew");
     l.Require(c.FreeCDText, "CD_FreeCDText");
+    c.GetDevicePath = reinterpret_cast<CD_GetDevicePath_t>(l.Find("CD_GetDevicePath"));
+    c.ReadDiscCodes = reinterpret_cast<CD_ReadDiscCodes_t>(l.Find("CD_ReadDiscCodes"));
     if (!l.Complete()) {
         if (error)
             *error = l.MissingText();

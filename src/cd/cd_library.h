@@ -37,6 +37,8 @@ struct CdLibraryCalls {
     CD_UnlockVolume_t UnlockVolume;
     CD_ReadCDTextNew_t ReadCDTextNew;
     CD_FreeCDText_t FreeCDText;
+    CD_GetDevicePath_t GetDevicePath; // null when the library lacks it
+    CD_ReadDiscCodes_t ReadDiscCodes; // null when the library lacks it
 };
 
 class CdLibrary {

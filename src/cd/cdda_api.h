@@ -57,6 +57,10 @@ typedef int (*CD_LockVolume_t)(int dev);
 typedef int (*CD_UnlockVolume_t)(int dev);
 typedef int (*CD_ReadCDTextNew_t)(int dev, CDDA_CDTEXT** text);
 typedef int (*CD_FreeCDText_t)(CDDA_CDTEXT* text);
+// Optional entry points: the drive's device path (or image, or simulated name), and the
+// disc's catalogue number and ISRCs.
+typedef int (*CD_GetDevicePath_t)(int dev, char* path, uint32_t bytes);
+typedef int (*CD_ReadDiscCodes_t)(int dev, CDDA_DISC_CODES* codes);
 
 #ifdef __cplusplus
 }

@@ -62,6 +62,15 @@ enum {
     CDDA_FTD_PFRAME = 10
 };
 
+// The disc's media catalogue number and its tracks' ISRCs, from the Q sub-channel (an
+// image: its CATALOG and ISRC lines). Each NUL-terminated; empty where there is none.
+#define CDDA_MCN_BYTES 14  // 13 digits
+#define CDDA_ISRC_BYTES 13 // 12 letters and digits
+typedef struct CDDA_DISC_CODES {
+    char mcn[CDDA_MCN_BYTES];
+    char isrc[CDDA_MAX_TRACKS + 1][CDDA_ISRC_BYTES]; // index = track number
+} CDDA_DISC_CODES;
+
 // Current position from sub-channel Q.
 typedef struct CDDA_CURRENTPOS {
     uint8_t adrControl; // control in the high nibble

@@ -11,6 +11,8 @@
 #include <new>
 #include <utility>
 
+#include <QFile>
+
 #include <QtGlobal>
 
 #include "cd/anchored_reads.h"
@@ -181,6 +183,24 @@ int CDR::UnlockTray() {
 int CDR::PrepareAudioRead() {
     return library_->Calls().PrepareCDDA(index_);
 }
+QString CDR::DevicePath() const {
+    const auto call = library_->Calls().GetDevicePath;
+    char path[4096] = {};
+    if (!call || call(index_, path, sizeof path) != CDDA_OK || !std::memchr(path, 0, sizeof path))
+        return {};
+    return QFile::decodeName(path);
+}
+
+bool CDR::ReadDiscCodes(DiscCodes& codes) {
+    codes = DiscCodes{};
+    const auto call = library_->Calls().ReadDiscCodes;
+    auto raw = std::make_unique<CDDA_DISC_CODES>();
+    if (!call || call(index_, raw.get()) != CDDA_OK)
+        return false;
+    codes = DiscCodesFrom(*raw);
+    return true;
+}
+
 int CDR::ReadAudio(uint32_t start, uint32_t count, void* buffer) {
     readsIssued_.fetch_add(1, std::memory_order_relaxed);
     const int rc = library_->Calls().ReadCDDA(index_, start, count, buffer, 1);

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "cd/cd_library.h"
+#include "cd/disc_codes.h"
 #include "cd/records.h"
 #include "cd/secread_library.h"
 #include "platform/lock.h"
@@ -81,6 +82,12 @@ public:
 
     QString Name() const;
     QStringList SpeedLabels() const;
+    // Where the drive is: its device node, image or simulated name; empty when the
+    // library cannot tell.
+    QString DevicePath() const;
+    // The disc's catalogue number and ISRCs; false when the library or drive cannot read
+    // them.
+    bool ReadDiscCodes(DiscCodes& codes);
     int Index() const { return index_; }
 
     // Per-drive calls; each returns the library's result (0 = success).

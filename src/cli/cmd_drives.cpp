@@ -27,6 +27,7 @@ int run(const QStringList& args) {
         if (parser.isSet(json)) {
             list.append(QJsonObject{{"index", reader->Index()},
                                     {"name", reader->Name()},
+                                    {"device", reader->DevicePath()},
                                     {"speeds", QJsonArray::fromStringList(reader->SpeedLabels())}});
         } else {
             PrintLine(QStringLiteral("%1\t%2\t%3")

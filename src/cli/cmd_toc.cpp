@@ -67,6 +67,8 @@ int run(const QStringList& args) {
     auto cdText = std::make_unique<CDDA_CDTEXT>();
     std::memset(cdText.get(), 0, sizeof *cdText);
     const bool hasCdText = drive.ReadCDText(*cdText) == CDDA_OK;
+    DiscCodes codes;
+    drive.ReadDiscCodes(codes); // none is fine: most discs have none
     // The disc-load sequence: the local database, CD-Text and freedb name the disc.
     LoadedDisc loaded;
     LoadDiscForCommand(drive, toc, loadOptions, server, timeout, loaded);
@@ -88,6 +90,8 @@ int run(const QStringList& args) {
                 track["title"] = text(cdText->titles[t]);
                 track["performer"] = text(cdText->performers[t]);
             }
+            if (!codes.isrcs[t].isEmpty())
+                track["isrc"] = codes.isrcs[t];
             tracks.append(track);
         }
         QJsonObject out{{"drive", drive.Name()},
@@ -98,6 +102,8 @@ int run(const QStringList& args) {
                         {"leadOutMsf", absoluteMsf(toc.entries[0])},
                         {"freedbDiscId", freedbId},
                         {"localDiscId", localId}};
+        if (!codes.mcn.isEmpty())
+            out["mcn"] = codes.mcn;
         QJsonObject disc = DiscJson(loaded.list);
         disc["source"] = DiscSourceName(loaded);
         out["disc"] = disc;
@@ -123,6 +129,13 @@ int run(const QStringList& args) {
                   .arg(absoluteMsf(toc.entries[0])));
     PrintLine(QStringLiteral("freedb disc id: %1").arg(freedbId));
     PrintLine(QStringLiteral("Local disc id: %1").arg(localId));
+    if (!codes.mcn.isEmpty())
+        PrintLine(QStringLiteral("Catalogue number (MCN): %1").arg(codes.mcn));
+    for (uint32_t t = toc.firstTrack; t <= toc.lastTrack; ++t)
+        if (!codes.isrcs[t].isEmpty())
+            PrintLine(QStringLiteral("ISRC of track %1: %2")
+                          .arg(t, 2, 10, QLatin1Char('0'))
+                          .arg(codes.isrcs[t]));
     PrintLine(QStringLiteral("Disc data from: %1").arg(DiscSourceName(loaded)));
     PrintDisc(loaded.list);
     if (hasCdText) {

@@ -198,4 +198,89 @@ TEST(MmcReplies, PositionAndSense) {
     EXPECT_EQ(UnitReadyFromSense(nullptr, 0), CDDA_ERR_NOT_READY);
 }
 
+
+// The capabilities page after a mode header with block descriptors of descriptorBytes.
+std::vector<uint8_t> capabilitiesReply(uint16_t maxKbs, uint16_t descriptorBytes = 0,
+                                       uint8_t pageCode = 0x2A, uint8_t pageLength = 0x14) {
+    std::vector<uint8_t> r(8 + descriptorBytes + 2 + pageLength, 0);
+    r[0] = uint8_t((r.size() - 2) >> 8);
+    r[1] = uint8_t(r.size() - 2);
+    r[6] = uint8_t(descriptorBytes >> 8);
+    r[7] = uint8_t(descriptorBytes);
+    uint8_t* page = r.data() + 8 + descriptorBytes;
+    page[0] = pageCode;
+    page[1] = pageLength;
+    if (pageLength >= 8) {
+        page[8] = uint8_t(maxKbs >> 8);
+        page[9] = uint8_t(maxKbs);
+    }
+    return r;
+}
+
+std::vector<uint8_t> performanceReply(std::vector<uint32_t> endSpeeds, bool write = false) {
+    std::vector<uint8_t> r(8 + 16 * endSpeeds.size(), 0);
+    const uint32_t length = uint32_t(r.size() - 4);
+    r[0] = uint8_t(length >> 24);
+    r[1] = uint8_t(length >> 16);
+    r[2] = uint8_t(length >> 8);
+    r[3] = uint8_t(length);
+    r[4] = write ? 0x02 : 0;
+    for (size_t i = 0; i < endSpeeds.size(); ++i) {
+        uint8_t* d = r.data() + 8 + 16 * i;
+        d[12] = uint8_t(endSpeeds[i] >> 24);
+        d[13] = uint8_t(endSpeeds[i] >> 16);
+        d[14] = uint8_t(endSpeeds[i] >> 8);
+        d[15] = uint8_t(endSpeeds[i]);
+    }
+    return r;
+}
+
+TEST(MmcReplies, TheDrivesFastestRead) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> reply;
+        size_t received;
+        uint32_t kbs;
+    };
+    auto page = capabilitiesReply(7056);
+    auto described = capabilitiesReply(8467, 8);
+    auto otherPage = capabilitiesReply(7056, 0, 0x01);
+    auto shortPage = capabilitiesReply(7056, 0, 0x2A, 4);
+    auto farDescriptors = capabilitiesReply(7056, 0xFFF0);
+    const Case cases[] = {{"page", page, page.size(), 7056},
+                          {"after block descriptors", described, described.size(), 8467},
+                          {"another page", otherPage, otherPage.size(), 0},
+                          {"a page too short", shortPage, shortPage.size(), 0},
+                          {"truncated", page, 12, 0},
+                          {"descriptors past the end", farDescriptors, 20, 0},
+                          {"nothing", page, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeCapabilitiesMaxRead(c.reply.data(), c.received), c.kbs) << c.name;
+
+    EXPECT_EQ(DecodePerformanceMaxRead(performanceReply({4234, 7056}).data(), 40), 7056u);
+    EXPECT_EQ(DecodePerformanceMaxRead(performanceReply({7056}, true).data(), 24), 0u) << "write";
+    EXPECT_EQ(DecodePerformanceMaxRead(performanceReply({4234, 7056}).data(), 30), 4234u)
+        << "only whole descriptors count";
+    EXPECT_EQ(DecodePerformanceMaxRead(performanceReply({0xFFFFFFFF}).data(), 24), 0u)
+        << "beyond any drive";
+}
+
+TEST(MmcReplies, SpeedsOfferedAreTheDrives) {
+    const auto labels = [](uint32_t kbs) {
+        std::vector<std::string> out;
+        for (const ReadSpeed& s : ReadSpeedChoices(kbs))
+            out.push_back(s.label + "=" + std::to_string(s.kbs));
+        return out;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(labels(0), (L{"Max=65535", "48x=8448", "40x=7040", "32x=5632", "24x=4224", "16x=2816",
+                            "12x=2112", "8x=1408", "4x=704", "1x=176"}));
+    EXPECT_EQ(labels(7056), (L{"Max=65535", "40x=7040", "32x=5632", "24x=4224", "16x=2816",
+                               "12x=2112", "8x=1408", "4x=704", "1x=176"}));
+    EXPECT_EQ(labels(7400), (L{"Max=65535", "42x=7392", "40x=7040", "32x=5632", "24x=4224",
+                               "16x=2816", "12x=2112", "8x=1408", "4x=704", "1x=176"}));
+    EXPECT_EQ(labels(1411), (L{"Max=65535", "8x=1408", "4x=704", "1x=176"}));
+    EXPECT_EQ(labels(100), (L{"Max=65535", "1x=176"}));
+}
+
 } // namespace
