@@ -80,7 +80,9 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(ConverterStripSilence, "b7a", false, "converter: delete leading and trailing silence")       \
     /* AccurateRip */                                                                              \
     X(AccurateRipVerify, "d02", true, "verify rips against the AccurateRip database")              \
-    X(WriteRipLog, "d03", true, "write a rip log beside the ripped files")
+    X(WriteRipLog, "d03", true, "write a rip log beside the ripped files")                         \
+    X(KeepDamagedTracks, "d04", false,                                                             \
+      "read modes 2-4: keep a track whose damaged sectors were given up on (their best data)")
 
 // X(name, code, default, min, max, meaning)
 #define VX_INT_CODES(X)                                                                            \
@@ -98,6 +100,8 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(SubformatIndex, "b1b", 0, 0, kAnyInt, "selected subformat (list index)")                     \
     X(AcmFormatSize, "b46", 0, 0, kAnyInt, "size of the system codec format block")                \
     X(NormalizePercent, "b18", 100, 1, 100, "normalise to this percentage")                        \
+    X(DamagedSectorRereads, "d05", 20, 1, 1000,                                                    \
+      "read modes 2-4: reads of a damaged sector before it is given up on")                       \
     X(LeadingSilence, "b26", 5, 1, 20, "leading silence value")                                    \
     X(TrailingSilence, "b27", 5, 1, 20, "trailing silence value")                                  \
     X(ChannelWord, "b21", 0, kNoMin, kAnyInt, "channel: bit 0 right, bit 7 copy only it")          \

@@ -57,6 +57,12 @@ int recoveryModeWord(ReadMode mode) {
     }
 }
 
+// Where the error recovery gave up verifying, what it hands over may be wrong some way
+// either side (it grafts in the best it has): this many sectors before and after are
+// checked.
+constexpr uint32_t kSkipCheckBefore = 32;
+constexpr uint32_t kSkipCheckAfter = 64;
+
 // Reads the error recovery asks for that no read agreeing with the stream could place are
 // asked for again this often before they are taken where they were asked for.
 constexpr uint32_t kPlacementTries = 2;
@@ -317,6 +323,19 @@ long CDR::recoveryRead(uint32_t lba, uint32_t count, uint8_t* to) {
     return long(count);
 }
 
+bool CDR::inSkipWindow(uint32_t address) const {
+    return std::any_of(skipWindows_.begin(), skipWindows_.end(), [address](const auto& w) {
+        return address >= w.first && address < w.second;
+    });
+}
+
+bool CDR::confirmedByRereads(uint32_t address, const uint8_t* data) {
+    std::vector<uint8_t> first(kSector), second(kSector);
+    return ReadAudio(address, 1, first.data()) == CDDA_OK &&
+           ReadAudio(address, 1, second.data()) == CDDA_OK && first == second &&
+           std::equal(first.begin(), first.end(), data);
+}
+
 bool CDR::touchesGivenUp(uint32_t lba, uint32_t count) const {
     const auto it = givenUp_.lower_bound(lba);
     return it != givenUp_.end() && *it < lba + count;
@@ -372,7 +391,7 @@ bool CDR::StartReading(uint32_t start, uint32_t length, uint32_t messageId, int3
     freeBlock_.Set();
     anchor_.reset();
     givenUp_.clear();
-    unverified_.clear();
+    skipWindows_.clear();
     unplacedInARow_ = 0;
     PrepareAudioRead();
     stop_ = false;
@@ -575,20 +594,25 @@ bool CDR::readRecovering(uint32_t n, CDRDATA& block, uint8_t* to) {
         int error = 0;
         t_skippedAt.clear();
         const int16_t* sector = recovery_->NextSector(session_.handle, &countEvents, &error);
-        unverified_.insert(t_skippedAt.begin(), t_skippedAt.end());
+        for (uint32_t at : t_skippedAt)
+            skipWindows_.push_back({at > kSkipCheckBefore ? at - kSkipCheckBefore : 0,
+                                    at + kSkipCheckAfter});
         const uint32_t address = start_ + done_ + i;
-        // Given up on: here, for the drive's errors; by the recovery, from where it could
-        // not verify (its skip), for reads that never agreed. The fetch that gave up passes
-        // its reason, but the sector it gives is one already verified.
+        // Given up on: here, for the drive's errors; by the recovery, where it could not
+        // verify (its skip): what it hands over around there is checked against two reads
+        // of our own. The fetch that gave up passes its reason, but the sector it gives is
+        // one already verified.
         const bool unreadable = givenUp_.count(address) > 0;
-        const bool givenUp = unreadable || unverified_.count(address) > 0;
+        const bool givenUp =
+            unreadable || (sector && inSkipWindow(address) &&
+                           !confirmedByRereads(address, reinterpret_cast<const uint8_t*>(sector)));
         ok = sector &&
              (error == 0 || error == SECREAD_ERROR_UNREADABLE || error == SECREAD_ERROR_UNSTABLE) &&
              (!givenUp || damagePolicy_.keepBestCopy);
         if (ok)
             std::memcpy(to + size_t(i) * kSector, sector, kSector);
-        if (ok && givenUp)
-            block.damaged.push_back(address);
+        if (givenUp)
+            block.damaged.push_back(address); // also where a reading that keeps none fails
         if (!ok && !unreadable && givenUp)
             block.unstable = true;
     }

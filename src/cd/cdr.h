@@ -36,8 +36,9 @@ struct CDRDATA {
     bool failed = false;     // the reading failed; no valid audio here
     bool syncFailed = false; // Audio Resync could not align this block
     uint32_t skips = 0;      // sectors the error recovery gave up on
-    // Read modes 2-4, keeping the best copy: the sectors (addresses on the disc) the error
-    // recovery gave up on, which hold the best data its reads gave.
+    // Read modes 2-4: the sectors (addresses on the disc) the error recovery gave up on,
+    // which hold the best data its reads gave; a reading that keeps no such copy fails at
+    // the first, which is listed too.
     std::vector<uint32_t> damaged;
     // A failed block whose sector read every time but never the same twice (no drive error).
     bool unstable = false;
@@ -142,7 +143,11 @@ private:
     // sector costs its own re-reads and never a good one around it.
     long recoveryRead(uint32_t lba, uint32_t count, uint8_t* to);
     std::set<uint32_t> givenUp_;    // sectors that failed all their re-reads
-    std::set<uint32_t> unverified_; // where the recovery gave up verifying
+    // Around where the recovery gave up verifying, [from, to): the sectors it hands over
+    // there count only when two reads of our own agree with them.
+    std::vector<std::pair<uint32_t, uint32_t>> skipWindows_;
+    bool inSkipWindow(uint32_t address) const;
+    bool confirmedByRereads(uint32_t address, const uint8_t* data);
     bool anchorReadFailed_ = false; // the drive failed a read of the last anchored one
     uint32_t unplacedInARow_ = 0;   // recovery reads no read agreeing with the stream placed
     bool touchesGivenUp(uint32_t lba, uint32_t count) const;

@@ -66,6 +66,14 @@ void declare(Flags& f) {
     f.add({"offset"}, "Read offset in samples (-5880..5880) for this run, instead of the drive's.",
           "N");
     f.add({"test-and-copy"}, "Read each track twice; a track whose two CRC32s differ fails.");
+    f.add({"keep-damaged"},
+          "Read modes 2-4: keep a track with sectors that never read right, with the best data "
+          "read (it still counts as failed; default: setting d04).");
+    f.add({"no-keep-damaged"}, "Read modes 2-4: such a track fails with no file.");
+    f.add({"rereads"},
+          "Read modes 2-4: reads of a damaged sector before it is given up on (1-1000; "
+          "default: setting d05).",
+          "N");
     f.add({"accuraterip"},
           "Check the tracks against the AccurateRip database (default: setting d02).");
     f.add({"no-accuraterip"}, "Do not check the tracks against AccurateRip.");
@@ -183,6 +191,17 @@ bool applyFlags(const Flags& f, RipOptions& o) {
         o.playlist = true;
     if (f.isSet("test-and-copy"))
         o.testAndCopy = true;
+    if (f.isSet("keep-damaged") && f.isSet("no-keep-damaged"))
+        return fail(QStringLiteral("--keep-damaged and --no-keep-damaged exclude each other"));
+    if (f.isSet("keep-damaged") || f.isSet("no-keep-damaged"))
+        o.keepDamaged = f.isSet("keep-damaged");
+    if (f.isSet("rereads")) {
+        bool ok = false;
+        const uint32_t n = f.value("rereads").toUInt(&ok);
+        if (!ok || n < 1 || n > kMaxRereads)
+            return fail(QStringLiteral("--rereads must be 1 to 1000"));
+        o.rereads = n;
+    }
     if (f.isSet("accuraterip") && f.isSet("no-accuraterip"))
         return fail(QStringLiteral("--accuraterip and --no-accuraterip exclude each other"));
     if (f.isSet("accuraterip") || f.isSet("no-accuraterip"))

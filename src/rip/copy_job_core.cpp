@@ -120,7 +120,24 @@ uint32_t CopyJobCore::awaitTrack(TrackWork& w) {
     }
 }
 
+void CopyJobCore::noteDamage(TrackWork& w, const CDRDATA& block) {
+    if (block.damaged.empty())
+        return;
+    for (uint32_t sector : block.damaged)
+        if (std::find(w.damaged.begin(), w.damaged.end(), sector) == w.damaged.end())
+            w.damaged.push_back(sector);
+    std::sort(w.damaged.begin(), w.damaged.end());
+    w.events.Step({SuspiciousPositionsText(w.damaged, w.track->start), -1});
+}
+
 void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
+    // The file is in place with the best copy of sectors given up on: not a success.
+    if (status == kStatusOk && !w.damaged.empty())
+        status = kStatusDamaged;
+    if (!w.damaged.empty()) {
+        const QString where = SuspiciousPositionsText(w.damaged, w.track->start);
+        w.detail = w.detail.isEmpty() ? where : where + QStringLiteral("; ") + w.detail;
+    }
     if (status == kStatusOk)
         ++succeeded_;
     else
@@ -135,7 +152,8 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
     result.trackNumber = w.track->trackNumber;
     result.status = status;
     result.text = text;
-    result.fileName = status == kStatusOk ? w.outputName : QString();
+    result.fileName = status == kStatusOk || status == kStatusDamaged ? w.outputName : QString();
+    result.suspicious = SuspiciousRanges(w.damaged, w.track->start);
     result.skips = w.skips;
     result.syncFailures = w.syncFailures;
     result.readOffset = save_.readOffset;
@@ -257,6 +275,7 @@ bool CopyJobCore::trackRange(const CTRACKINFO& t, uint32_t& start, uint32_t& end
 }
 
 uint32_t CopyJobCore::startReading(uint32_t start, uint32_t end) {
+    env_.drive.SetDamagePolicy(save_.damage);
     if (!env_.drive.StartBuffers(kRingBytes, save_.sectorsPerRead, save_.readMode))
         return kStatusOutOfMemory;
     if (!env_.drive.StartReading(start, end - start, kBlockMessage, save_.readOffset)) {
@@ -294,9 +313,12 @@ CopyJobCore::readingPass(TrackWork& w, double length, double trackPercent,
             return kStatusCancelled;
         }
         CDRDATA* block = nextBlock();
+        if (block)
+            noteDamage(w, *block);
         if (!block || block->failed) {
+            const bool unstable = block && block->unstable;
             stopReading();
-            return kStatusReadError;
+            return unstable ? kStatusReadsDisagree : kStatusReadError;
         }
         const double sectors = block->dataBytes / double(kSectorBytes);
         const bool goOn = look(*block, sectors);
@@ -454,10 +476,12 @@ uint32_t CopyJobCore::copyTrackAudio(TrackWork& w, Output& out, double length, d
         if (block) {
             w.skips += block->skips;
             w.syncFailures += block->syncFailures;
+            noteDamage(w, *block);
         }
         if (!block || block->failed) {
+            const bool unstable = block && block->unstable;
             stopReading();
-            return kStatusReadError;
+            return unstable ? kStatusReadsDisagree : kStatusReadError;
         }
         crc = crc32(crc, block->buffer, block->dataBytes);
         if (w.ar)

@@ -127,6 +127,8 @@ protected:
         Output out; // the per-track jobs' output
         std::unique_ptr<EncodeLane> lane;
         uint32_t skips = 0, syncFailures = 0;
+        // Sectors (disc addresses) the secure read modes gave up on, in reading order.
+        std::vector<uint32_t> damaged;
         // CRC32 of the track's audio as read (before any DSP): the copy's, and with test
         // and copy the first reading's.
         uint32_t copyCrc = 0, testCrc = 0;
@@ -152,6 +154,8 @@ protected:
     uint32_t awaitTrack(TrackWork& w);
     void endTrack(uint32_t status, double doneBefore, TrackWork& w);
     void finishJob(); // done line, tray, sound, eject, busy flag
+    // The sectors the block's reading gave up on, into the track's list and shown.
+    void noteDamage(TrackWork& w, const CDRDATA& block);
     // Runs body on the reader thread.
     void startReader(std::function<void()> body);
     // Ends what is still under way, waits for the reader and the lanes, and takes away the

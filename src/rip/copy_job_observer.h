@@ -3,6 +3,7 @@
 // the tests. Calls come from the job's thread; a GUI marshals them to its own thread.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "app/job.h"
@@ -30,6 +31,7 @@ struct TrackResultInfo {
     uint32_t status = 0; // 0: success (job_status.h)
     QString text;        // the result as shown
     QString fileName;    // the finished file (single file: on its last track); else empty
+    QStringList suspicious; // ranges of damaged sectors within the track ("0:13.33–0:13.37")
     uint32_t skips = 0, syncFailures = 0;
     int32_t readOffset = 0; // stereo frames the reading was shifted by
     // CRC32 of the track's audio as read, before any DSP: the copy's, and test and copy's

@@ -5,7 +5,7 @@
 namespace vx {
 namespace {
 
-constexpr std::array<const char*, 36> kTexts = {
+constexpr std::array<const char*, 38> kTexts = {
     "",
     "Failed (Read error)",
     "Cancelled",
@@ -42,9 +42,39 @@ constexpr std::array<const char*, 36> kTexts = {
     "Adapter memory overflow, decrease sectors per read",
     "Error executing external command",
     "Failed (Test and copy mismatch)",
+    "Failed (the reads never agreed)",
+    "Damaged (the best copy was kept)",
 };
 
+// m:ss.hh of a sector count.
+QString trackTime(uint32_t sectors) {
+    const uint32_t hundredths = uint32_t(uint64_t(sectors) * 100 / 75);
+    return QString::asprintf("%u:%02u.%02u", hundredths / 6000, hundredths / 100 % 60,
+                             hundredths % 100);
+}
+
 } // namespace
+
+QStringList SuspiciousRanges(const std::vector<uint32_t>& damaged, uint32_t trackStart) {
+    QStringList ranges;
+    for (size_t i = 0; i < damaged.size();) {
+        size_t j = i + 1;
+        while (j < damaged.size() && damaged[j] == damaged[j - 1] + 1)
+            ++j;
+        const uint32_t from = damaged[i] >= trackStart ? damaged[i] - trackStart : 0;
+        const uint32_t to = damaged[j - 1] + 1 >= trackStart ? damaged[j - 1] + 1 - trackStart : 0;
+        ranges << trackTime(from) + QChar(0x2013) + trackTime(to);
+        i = j;
+    }
+    return ranges;
+}
+
+QString SuspiciousPositionsText(const std::vector<uint32_t>& damaged, uint32_t trackStart) {
+    const QStringList ranges = SuspiciousRanges(damaged, trackStart);
+    return (ranges.size() == 1 ? QStringLiteral("Suspicious position ")
+                               : QStringLiteral("Suspicious positions ")) +
+           ranges.join(QStringLiteral(", "));
+}
 
 QString StatusText(uint32_t status) {
     if (status < kTexts.size())

@@ -2,7 +2,9 @@
 // The result of one extracted track, its status text, and the job's closing line.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <vector>
 
 namespace vx {
 
@@ -34,6 +36,8 @@ enum JobStatus : uint32_t {
     kStatusAdapterOverflow = 33,
     kStatusCommandFailed = 34,
     kStatusTestCopyMismatch = 35, // the two readings of test and copy differ
+    kStatusReadsDisagree = 36,    // a sector read every time, never the same twice
+    kStatusDamaged = 37,          // sectors given up on; the file holds the best copy
 };
 
 // The fixed text of a status; "Undefined status" for a code without one.
@@ -44,6 +48,13 @@ QString SuccessText(uint32_t skips, uint32_t syncFailures);
 
 // The text shown for a track's result: SuccessText for 0, StatusText otherwise.
 QString TrackResultText(uint32_t status, uint32_t skips, uint32_t syncFailures);
+
+// "Suspicious position 0:13.33–0:13.37" (more: "positions", comma-separated): the damaged
+// sectors (disc addresses, ascending) as times within the track that starts at trackStart,
+// each run of neighbours one range.
+QString SuspiciousPositionsText(const std::vector<uint32_t>& damaged, uint32_t trackStart);
+// The ranges alone, as the rip log and JSON list them.
+QStringList SuspiciousRanges(const std::vector<uint32_t>& damaged, uint32_t trackStart);
 
 // Statuses after which the per-track job stops instead of going on with the next track.
 bool IsFatalStatus(uint32_t status);

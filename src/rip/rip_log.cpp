@@ -52,6 +52,8 @@ QString RipLogText(const RipLog& log) {
         line(QStringLiteral("  Skipped sectors: %1, re-synchronised: %2")
                  .arg(t.skips)
                  .arg(t.syncFailures));
+        for (const QString& range : t.suspicious)
+            line(QStringLiteral("  Suspicious position %1").arg(range));
         line(QStringLiteral("  Status: %1").arg(t.status));
     }
     line(QString());
@@ -75,6 +77,8 @@ QJsonObject RipLogJson(const RipLog& log) {
             o.insert("copyCrc", Crc(t.copyCrc));
         if (!t.accurateRip.isEmpty())
             o.insert("accurateRip", t.accurateRip);
+        if (!t.suspicious.isEmpty())
+            o.insert("suspicious", QJsonArray::fromStringList(t.suspicious));
         tracks.append(o);
     }
     return QJsonObject{{"event", "log"},

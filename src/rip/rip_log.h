@@ -19,7 +19,8 @@ struct RipLogTrack {
     std::optional<uint32_t> testCrc, copyCrc; // test and copy's two reads
     QString accurateRip;                      // the verdict text, empty when not checked
     uint32_t skips = 0, syncFailures = 0;
-    QString status; // the track's closing status ("Done", "Failed (...)")
+    QStringList suspicious; // ranges of damaged sectors within the track
+    QString status;         // the track's closing status ("Done", "Failed (...)")
     bool ok = false;
 };
 

@@ -14,6 +14,8 @@ RipOptions LoadRipOptions(const TSettings& s) {
     o.accurateRip = s.Read(codes::AccurateRipVerify);
     o.accurateRipServer = s.Read(codes::AccurateRipServer);
     o.writeLog = s.Read(codes::WriteRipLog);
+    o.keepDamaged = s.Read(codes::KeepDamagedTracks);
+    o.rereads = static_cast<uint32_t>(s.Read(codes::DamagedSectorRereads));
     o.normalize = s.Read(codes::Normalize);
     o.normalizePercent = static_cast<uint32_t>(s.Read(codes::NormalizePercent));
     o.stripSilence = s.Read(codes::StripSilence);

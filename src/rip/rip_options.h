@@ -39,6 +39,10 @@ struct RipOptions {
     bool accurateRip = false;  // d02 (LoadRipOptions reads it; off for records made by hand)
     QString accurateRipServer; // d01, host[:port]
     bool writeLog = false;     // d03
+    // Read modes 2-4: keep a track with sectors given up on (d04), and the reads a sector
+    // gets first (d05).
+    bool keepDamaged = false;
+    uint32_t rereads = 20;
 
     bool setTrackRange = false;
     QString trackStart = QStringLiteral("00:00.00");

@@ -82,6 +82,7 @@ void fillOptions(CSAVESETTINGS& s, const RipOptions& o, const TSettings& setting
     s.swapByteOrder = settings.Read(drive, codes::SwapByteOrder);
     s.readOffset = settings.Read(drive, codes::ReadOffset);
     s.testAndCopy = o.testAndCopy;
+    s.damage = {o.rereads, o.keepDamaged};
     s.noOverflowCheck = settings.Read(drive, codes::NoOverflowCheck);
 }
 
@@ -185,7 +186,11 @@ RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions
                  : options.copyMode == CopyMode::SingleFile ? "single file"
                                                             : "on-the-fly"),
         QStringLiteral("Encoder: %1 %2").arg(options.encoderName, options.subformatName),
-        QStringLiteral("Sectors per read: %1").arg(save.sectorsPerRead)};
+        QStringLiteral("Sectors per read: %1").arg(save.sectorsPerRead),
+        QStringLiteral("Damaged sectors (read modes 2-4): read %1 times, then %2")
+            .arg(save.damage.rereads)
+            .arg(save.damage.keepBestCopy ? QStringLiteral("the best copy is kept")
+                                          : QStringLiteral("the track fails"))};
 
     result.outcome = RipSetup::Outcome::Ready;
     result.job = std::move(job);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "cd/cdr.h"
 #include "cd/records.h"
 
 namespace vx {
@@ -26,6 +27,7 @@ struct CSAVESETTINGS {
     bool swapByteOrder = false;
     int32_t readOffset = 0;   // stereo frames, -5880..5880 (the drive's read offset)
     bool testAndCopy = false; // read each track twice; differing CRC32s fail it
+    DamagePolicy damage;      // read modes 2-4
     bool noOverflowCheck = true;
     bool normalize = false;
     uint32_t normalizePercent = 100;

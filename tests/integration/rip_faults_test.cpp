@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -263,6 +264,114 @@ TEST(RipFaults, AReadOnlyOutputFolderIsNamedWithTheCause) {
         EXPECT_TRUE(FilesBelow(out).isEmpty());
     }
     QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+namespace {
+
+using namespace vx;
+using namespace vx::test;
+
+// The track's PCM as ffmpeg decodes the file: the independent view of what was written.
+QByteArray decoded(const QString& path) {
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-ac", "2", "-ar", "44100", "-"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// Three sectors in the middle of track 2 that never read: in each secure mode and copy
+// mode, kept with the best copy when asked (the rest of the track exact, the damage named
+// by position in the status, the log and the exit status), else the track fails with the
+// positions and leaves no file. Sectors that read differently every time say so.
+TEST(RipFaults, DamagedSectorsAreNamedAndTheBestCopyKeptOnlyWhenAsked) {
+    const image::ImageDisc disc = ThreeTrackDisc();
+    const QString cue = WriteDisc(disc);
+    // Track 2 starts at sector 150; its sectors 50-52 are 0:00.66-0:00.70 into it.
+    const QString damagedRange = QStringLiteral("0:00.66") + QChar(0x2013) + "0:00.70";
+    const QByteArray want = TrackAudio(disc, 1);
+    struct Case {
+        const char* fault;
+        const char* readMode;
+        const char* copyMode;
+        bool keep;
+        const char* failure; // without keeping
+    };
+    const Case cases[] = {
+        {"error=200-202", "2", "on-the-fly", true, nullptr},
+        {"error=200-202", "3", "track-at-once", true, nullptr},
+        {"error=200-202", "4", "on-the-fly", true, nullptr},
+        {"error=200-202", "3", "on-the-fly", false, "Failed (Read error)"},
+        {"error=200-202", "4", "track-at-once", false, "Failed (Read error)"},
+        {"noise=200-202", "3", "on-the-fly", false, "Failed (the reads never agreed)"},
+        {"noise=200-202", "4", "on-the-fly", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " mode " + c.readMode + " " + c.copyMode +
+                     (c.keep ? " keep" : ""));
+        const QString out = MakeTempFolder("damaged");
+        QStringList args = RipArgs("sim:" + cue + "?" + c.fault, out, "flac");
+        args << "--tracks" << "2" << "--read-mode" << c.readMode << "--mode" << c.copyMode
+             << "--json" << "--no-accuraterip" << "--log"
+             << (c.keep ? "--keep-damaged" : "--no-keep-damaged");
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.exitCode, 1) << "a damaged track is no success";
+        const QString status = r.texts().filter(QRegularExpression("^(Damaged|Failed)")).value(0);
+        EXPECT_TRUE(status.contains("Suspicious position")) << r.out.toStdString();
+        const QStringList flacs = FilesBelow(out).filter(".flac");
+        if (!c.keep) {
+            EXPECT_TRUE(status.startsWith(c.failure)) << status.toStdString();
+            EXPECT_TRUE(flacs.isEmpty()) << flacs.join(' ').toStdString();
+            continue;
+        }
+        QJsonObject log;
+        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+            if (const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+                o["event"] == "log")
+                log = o;
+        const QJsonObject track = log["tracks"].toArray().at(0).toObject();
+        EXPECT_FALSE(track["ok"].toBool());
+        ASSERT_FALSE(track["suspicious"].toArray().isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(status.startsWith("Damaged (the best copy was kept): Suspicious position"))
+            << status.toStdString();
+        if (QString(c.fault).startsWith("error")) {
+            EXPECT_EQ(track["suspicious"].toArray().at(0).toString(), damagedRange);
+        }
+        ASSERT_EQ(flacs.size(), 1);
+        EXPECT_EQ(track["file"].toString(), out + flacs[0]);
+        const QByteArray got = decoded(out + flacs[0]);
+        ASSERT_EQ(got.size(), want.size());
+        // Every sector that differs from the disc lies in a range the rip named.
+        const auto hundredths = [](qsizetype sector) { return sector * 100 / 75; };
+        const auto named = [&](qsizetype sector) {
+            for (const QJsonValue& v : track["suspicious"].toArray()) {
+                const QStringList ends = v.toString().split(QChar(0x2013));
+                const auto value = [](const QString& t) { // m:ss.hh
+                    const QStringList parts = t.split(QRegularExpression("[:.]"));
+                    return parts.size() == 3 ? parts[0].toLongLong() * 6000 +
+                                                   parts[1].toLongLong() * 100 + parts[2].toLongLong()
+                                             : -1;
+                };
+                if (ends.size() == 2 && value(ends[0]) <= hundredths(sector) &&
+                    hundredths(sector) < value(ends[1]))
+                    return true;
+            }
+            return false;
+        };
+        QStringList unnamed;
+        int differing = 0;
+        for (qsizetype at = 0; at < want.size(); at += 2352)
+            if (got.mid(at, 2352) != want.mid(at, 2352)) {
+                ++differing;
+                if (!named(at / 2352))
+                    unnamed << QString::number(at / 2352);
+            }
+        EXPECT_GT(differing, 0);
+        EXPECT_TRUE(unnamed.isEmpty()) << "damage not named in sectors " << unnamed.join(' ').toStdString()
+                                       << " of " << r.out.toStdString();
+    }
 }
 
 } // namespace

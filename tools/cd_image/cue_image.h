@@ -23,8 +23,8 @@ struct ImageTrack {
 struct ImageDisc {
     std::string title;
     std::string performer;
-    std::string catalog; // the 13-digit media catalogue number, or empty for none
     std::vector<ImageTrack> tracks;
+    std::string catalog; // the 13-digit media catalogue number, or empty for none
 };
 
 // Sectors the track occupies from INDEX 01 on.
