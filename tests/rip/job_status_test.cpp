@@ -18,12 +18,24 @@ TEST(JobStatus, TextsAndFatalCodes) {
     // Not fatal: the next track may read the same twice.
     EXPECT_EQ(StatusText(kStatusTestCopyMismatch),
               QStringLiteral("Failed (Test and copy mismatch)"));
-    EXPECT_EQ(StatusText(36), QStringLiteral("Undefined status"));
+    EXPECT_EQ(StatusText(kStatusReadsDisagree), QStringLiteral("Failed (the reads never agreed)"));
+    EXPECT_EQ(StatusText(kStatusDamaged), QStringLiteral("Damaged (the best copy was kept)"));
+    EXPECT_EQ(StatusText(38), QStringLiteral("Undefined status"));
     std::set<uint32_t> fatal;
     for (uint32_t c = 0; c < 40; ++c)
         if (IsFatalStatus(c))
             fatal.insert(c);
     EXPECT_EQ(fatal, (std::set<uint32_t>{2, 4, 5, 6, 7, 10, 11, 13, 14, 25, 29, 33, 34}));
+}
+
+TEST(JobStatus, SuspiciousPositionsAreTimesWithinTheTrack) {
+    const QString dash = QChar(0x2013);
+    EXPECT_EQ(SuspiciousPositionsText({1000, 1001, 1002}, 0),
+              "Suspicious position 0:13.33" + dash + "0:13.37");
+    EXPECT_EQ(SuspiciousPositionsText({1375, 1376, 9000}, 375),
+              "Suspicious positions 0:13.33" + dash + "0:13.36, 1:55.00" + dash + "1:55.01");
+    EXPECT_EQ(SuspiciousRanges({4500 * 61}, 0), QStringList{"61:00.00" + dash + "61:00.01"});
+    EXPECT_TRUE(SuspiciousRanges({}, 0).isEmpty());
 }
 
 TEST(JobStatus, SuccessTextsAndDoneLine) {
