@@ -62,6 +62,22 @@ ReaderSettingsTab::ReaderSettingsTab(const QString& readerName, int sectorsLimit
     grid->addWidget(readOffset_, row, 1);
     grid->addWidget(new QLabel(QStringLiteral("[samples]"), group), row++, 2);
     outer->addWidget(group);
+
+    // For every reader: what the secure modes do with a sector that never reads right.
+    auto* damage = new QGroupBox(QStringLiteral("Damaged sectors (read modes 2-4)"), this);
+    damage->setObjectName(QStringLiteral("DamagedSectors"));
+    auto* dl = new QGridLayout(damage);
+    rereads_ = spin("Rereads", 1, int(kMaxRereads), damage);
+    auto* rereadsLabel = new QLabel(QStringLiteral("Reads of a damaged sector"), damage);
+    rereadsLabel->setBuddy(rereads_);
+    keepDamaged_ = check("KeepDamaged", "Keep the best copy of a damaged track", damage);
+    keepDamaged_->setToolTip(QStringLiteral(
+        "The track is kept with the best data read and its suspicious positions; it still "
+        "counts as failed. Off: such a track fails with no file."));
+    dl->addWidget(rereadsLabel, 0, 0);
+    dl->addWidget(rereads_, 0, 1);
+    dl->addWidget(keepDamaged_, 1, 0, 1, 2);
+    outer->addWidget(damage);
     outer->addStretch(1);
     connect(readMode_, &QComboBox::currentIndexChanged, this, &SettingsTab::modified);
     connect(setDefault, &QPushButton::clicked, this, &ReaderSettingsTab::setDefaultReading);
@@ -78,6 +94,8 @@ void ReaderSettingsTab::Load(const TSettings& s) {
     disableOverflow_->setChecked(s.Read(readerName_, codes::NoOverflowCheck));
     reverse_->setChecked(s.Read(readerName_, codes::SwapByteOrder));
     readOffset_->setValue(s.Read(readerName_, codes::ReadOffset));
+    rereads_->setValue(s.Read(codes::DamagedSectorRereads));
+    keepDamaged_->setChecked(s.Read(codes::KeepDamagedTracks));
     updateEnabling();
 }
 
@@ -86,6 +104,9 @@ void ReaderSettingsTab::Apply(TSettings& s) {
     startOffset_->interpretText();
     endOffset_->interpretText();
     readOffset_->interpretText();
+    rereads_->interpretText();
+    s.Write(codes::DamagedSectorRereads, rereads_->value());
+    s.Write(codes::KeepDamagedTracks, keepDamaged_->isChecked());
     s.Write(readerName_, codes::SectorsPerRead, sectors_->value());
     s.Write(readerName_, codes::ReadModeCode, readMode_->currentIndex());
     s.Write(readerName_, codes::SwapChannels, swap_->isChecked());

@@ -1,7 +1,8 @@
 #pragma once
 // The settings dialog's "CD-reader" tab: how the reader chosen on the ripper page reads
 // (sectors per read up to what it can transfer, read mode, track offsets, swaps, the read
-// offset), kept per reader.
+// offset), kept per reader; and for every reader, what the secure read modes do with a
+// damaged sector.
 
 #include "gui/settings_tab.h"
 
@@ -33,6 +34,8 @@ private:
     QCheckBox* disableOverflow_;
     QCheckBox* reverse_;
     QSpinBox* readOffset_;
+    QSpinBox* rereads_;
+    QCheckBox* keepDamaged_;
 };
 
 } // namespace vx

@@ -81,6 +81,7 @@ TEST_F(SettingsFormTest, EveryValueGoesThroughTheStoreAndComesBack) {
         {"Swap", [&] { return settings->Read(drive, codes::SwapChannels); }},
         {"DisableOverflow", [&] { return settings->Read(drive, codes::NoOverflowCheck); }},
         {"Reverse", [&] { return settings->Read(drive, codes::SwapByteOrder); }},
+        {"KeepDamaged", [&] { return settings->Read(codes::KeepDamagedTracks); }},
     };
     struct Text {
         const char* name;
@@ -118,6 +119,7 @@ TEST_F(SettingsFormTest, EveryValueGoesThroughTheStoreAndComesBack) {
         find<QSpinBox>(form.get(), "StartOffset")->setValue(-150);
         find<QSpinBox>(form.get(), "EndOffset")->setValue(42);
         find<QSpinBox>(form.get(), "ReadOffset")->setValue(-667);
+        find<QSpinBox>(form.get(), "Rereads")->setValue(7);
         find<QPushButton>(form.get(), "OK")->click();
     }
     for (const Box& b : boxes)
@@ -130,6 +132,7 @@ TEST_F(SettingsFormTest, EveryValueGoesThroughTheStoreAndComesBack) {
     EXPECT_EQ(settings->Read(drive, codes::TrackOffsetStart), -150);
     EXPECT_EQ(settings->Read(drive, codes::TrackOffsetEnd), 42);
     EXPECT_EQ(settings->Read(drive, codes::ReadOffset), -667);
+    EXPECT_EQ(settings->Read(codes::DamagedSectorRereads), 7);
 
     // A new store on the same file: what was written to disk, and no password in it.
     TSettings reread(path);
