@@ -23,6 +23,9 @@ struct CSongInfo {
     QString copyright; // left empty by the ripper
     QString url;
     QString encodedBy;
+    // From the disc: the track's ISRC and the disc's catalogue number (its barcode).
+    QString isrc;
+    QString barcode;
 };
 
 // One track of a job.

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "cd/cdda_layout.h"
+#include "cd/disc_codes.h"
 
 namespace vx {
 
@@ -35,6 +36,7 @@ struct DiscFields {
     QString year;
     QString extendedText;                                   // extended disc information
     std::array<QString, CDDA_MAX_TRACKS> extendedTrackText; // keyed by track index
+    DiscCodes codes; // from the disc: its catalogue number and ISRCs (by track number)
 };
 
 struct TrackListModel {

@@ -103,6 +103,7 @@ void LoadDiscForCommand(CDR& drive, const CDDA_TOC& toc, const DiscLoadOptions& 
     bool queried = false;
     hooks.startFreedbQuery = [&](const CDDA_TOC&) { queried = true; };
     out.source = LoadDisc(toc, options, hooks, out.list);
+    drive.ReadDiscCodes(out.list.disc.codes); // most discs have none
     if (!queried)
         return;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "encode/song_fields_call.h"
 #include "metadata/id3_tags.h"
 
 namespace vx {
@@ -41,18 +42,10 @@ int ConversionEncoder::Open(TEncoderTask& task, const QString& outputBase, Encod
             task.tagsWritten = true;
         return rc;
     }
-    if (instance_.InitCompress3) {
-        const CSongInfo& s = task.song;
-        const QByteArray title = s.title.toUtf8(), artist = s.artist.toUtf8(),
-                         album = s.album.toUtf8(), year = s.year.toUtf8(), genre = s.genre.toUtf8(),
-                         comment = s.comment.toUtf8(), copyright = s.copyright.toUtf8(),
-                         url = s.url.toUtf8(), encodedBy = s.encodedBy.toUtf8();
-        return instance_.InitCompress3(
-            base.constData(), 0, task.subformatIndex, task.fileFormatIndex, title.constData(),
-            static_cast<int32_t>(s.number), artist.constData(), album.constData(), year.constData(),
-            genre.constData(), comment.constData(), copyright.constData(), url.constData(),
-            encodedBy.constData(), handle);
-    }
+    if (instance_.InitCompress3)
+        return InitCompressWithFields(instance_.InitCompress3, instance_.InitCompress4,
+                                      base.constData(), 0, task.subformatIndex,
+                                      task.fileFormatIndex, task.song, handle);
     return instance_.InitCompress(base.constData(), 0, task.subformatIndex, task.fileFormatIndex,
                                   handle);
 }

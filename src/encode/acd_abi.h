@@ -67,6 +67,16 @@ typedef int32_t (*AcdInitCompress3Fn)(const char* basePath, int32_t format, int3
                                       const char* artist, const char* album, const char* year,
                                       const char* genre, const char* comment, const char* copyright,
                                       const char* url, const char* encodedBy, void** handle);
+// Optional: InitCompress3 with further tags, as key/value pairs ("ISRC", "BARCODE") that the
+// plug-in writes where its format has a place for them.
+typedef int32_t (*AcdInitCompress4Fn)(const char* basePath, int32_t format, int32_t subformat,
+                                      int32_t fileFormat, const char* title, int32_t track,
+                                      const char* artist, const char* album, const char* year,
+                                      const char* genre, const char* comment, const char* copyright,
+                                      const char* url, const char* encodedBy,
+                                      const char* const* extraKeys,
+                                      const char* const* extraValues, uint32_t extraCount,
+                                      void** handle);
 typedef int32_t (*AcdCompressFn)(const void* pcm, uint32_t byteCount, void* handle);
 typedef int32_t (*AcdDeinitCompressFn)(int32_t finish, char* outputName, void* handle);
 typedef void (*AcdConfigureFn)(void);

@@ -9,6 +9,7 @@
 
 #include "encode/private_copy.h"
 #include "encode/silence_filter.h"
+#include "encode/song_fields_call.h"
 #include "encode/system_codecs.h"
 #include "platform/ffmpeg_encoder_names.h"
 #include "platform/folders.h"
@@ -105,9 +106,9 @@ void EncoderHost::LoadEncoderPlugins(const std::string& folder, bool wmaAvailabl
         // Its description and entry points are handed out for as long as the program runs.
         library->KeepForProcessLife();
         void* module = library->Handle();
-        table_.push_back(ACDIDRIVER{e.InitCompress, e.InitCompress2, e.InitCompress3, e.Compress,
-                                    e.DeinitCompress, e.Configure, info, path, module,
-                                    std::move(library)});
+        table_.push_back(ACDIDRIVER{e.InitCompress, e.InitCompress2, e.InitCompress3,
+                                    e.InitCompress4, e.Compress, e.DeinitCompress, e.Configure,
+                                    info, path, module, std::move(library)});
         names_.push_back(name);
     }
 }
@@ -162,6 +163,7 @@ bool EncoderHost::ConfigureEncoder(uint32_t index) {
     d.InitCompress = e.InitCompress;
     d.InitCompress2 = e.InitCompress2;
     d.InitCompress3 = e.InitCompress3;
+    d.InitCompress4 = e.InitCompress4;
     d.Compress = e.Compress;
     d.DeinitCompress = e.DeinitCompress;
     d.Configure = e.Configure;
@@ -196,19 +198,8 @@ int EncoderHost::openEncoder(const EncodeRequest& request, EncoderHandle* handle
                                 static_cast<uint32_t>(block->bytes.size()), handle);
     }
     if (const auto* fields = std::get_if<SongFields>(&request.tags)) {
-        if (!d->InitCompress3)
-            return ACD_INVALID_PARAMETERS;
-        const CSongInfo& song = fields->song;
-        const QByteArray title = song.title.toUtf8(), artist = song.artist.toUtf8(),
-                         album = song.album.toUtf8(), year = song.year.toUtf8(),
-                         genre = song.genre.toUtf8(), comment = song.comment.toUtf8(),
-                         copyright = song.copyright.toUtf8(), url = song.url.toUtf8(),
-                         encodedBy = song.encodedBy.toUtf8();
-        return d->InitCompress3(path.c_str(), format, sub, file, title.constData(),
-                                static_cast<int32_t>(song.number), artist.constData(),
-                                album.constData(), year.constData(), genre.constData(),
-                                comment.constData(), copyright.constData(), url.constData(),
-                                encodedBy.constData(), handle);
+        return InitCompressWithFields(d->InitCompress3, d->InitCompress4, path.c_str(), format,
+                                      sub, file, fields->song, handle);
     }
     return d->InitCompress(path.c_str(), format, sub, file, handle);
 }
@@ -285,6 +276,7 @@ bool EncoderHost::CreateEncoderInstance(ACDI& instance, uint32_t index,
     instance.InitCompress = e.InitCompress;
     instance.InitCompress2 = e.InitCompress2;
     instance.InitCompress3 = e.InitCompress3;
+    instance.InitCompress4 = e.InitCompress4;
     instance.Compress = e.Compress;
     instance.DeinitCompress = e.DeinitCompress;
     EncoderInfo* info = nullptr;

@@ -39,6 +39,7 @@ struct ACDIDRIVER {
     AcdInitCompressFn InitCompress = nullptr;
     AcdInitCompress2Fn InitCompress2 = nullptr;
     AcdInitCompress3Fn InitCompress3 = nullptr;
+    AcdInitCompress4Fn InitCompress4 = nullptr;
     AcdCompressFn Compress = nullptr;
     AcdDeinitCompressFn DeinitCompress = nullptr;
     AcdConfigureFn Configure = nullptr;
@@ -56,6 +57,7 @@ struct ACDI {
     AcdInitCompressFn InitCompress = nullptr;
     AcdInitCompress2Fn InitCompress2 = nullptr;
     AcdInitCompress3Fn InitCompress3 = nullptr;
+    AcdInitCompress4Fn InitCompress4 = nullptr;
     AcdCompressFn Compress = nullptr;
     AcdDeinitCompressFn DeinitCompress = nullptr;
 };

@@ -14,6 +14,7 @@ PluginEntries lookUp(const RuntimeLibrary& module, const std::string& prefix) {
     e.InitCompress = entry<AcdInitCompressFn>(module, prefix, "InitCompress");
     e.InitCompress2 = entry<AcdInitCompress2Fn>(module, prefix, "InitCompress2");
     e.InitCompress3 = entry<AcdInitCompress3Fn>(module, prefix, "InitCompress3");
+    e.InitCompress4 = entry<AcdInitCompress4Fn>(module, prefix, "InitCompress4");
     e.Compress = entry<AcdCompressFn>(module, prefix, "Compress");
     e.DeinitCompress = entry<AcdDeinitCompressFn>(module, prefix, "DeinitCompress");
     e.Configure = entry<AcdConfigureFn>(module, "", "Configure");

@@ -14,6 +14,7 @@ struct PluginEntries {
     AcdInitCompressFn InitCompress = nullptr;
     AcdInitCompress2Fn InitCompress2 = nullptr;
     AcdInitCompress3Fn InitCompress3 = nullptr;
+    AcdInitCompress4Fn InitCompress4 = nullptr;
     AcdCompressFn Compress = nullptr;
     AcdDeinitCompressFn DeinitCompress = nullptr;
     AcdConfigureFn Configure = nullptr;

@@ -34,6 +34,17 @@ public:
         Attach(std::move(frame));
     }
 
+    void UserText(const QString& description, const QString& text) {
+        if (text.isEmpty())
+            return;
+        auto frame = std::make_unique<ID3_Frame>(ID3FID_USERTEXT);
+        const ID3_TextEnc enc = Encoding(text);
+        frame->GetField(ID3FN_TEXTENC)->Set(enc);
+        SetFieldText(*frame, ID3FN_DESCRIPTION, description, enc);
+        SetFieldText(*frame, ID3FN_TEXT, text, enc);
+        Attach(std::move(frame));
+    }
+
     void Url(const QString& url) {
         if (url.isEmpty())
             return;
@@ -89,6 +100,11 @@ void AddSongFrames(ID3_Tag& tag, const CSongInfo& song, const Id3FrameChoice& ch
     }
     if (song.number != 0 && (!choice.id3v1 || song.number <= 255))
         add.Text(ID3FID_TRACKNUM, QString::number(song.number));
+    // The disc's codes, where the tag is an ID3v2 one.
+    if (!choice.id3v1) {
+        add.Text(ID3FID_ISRC, song.isrc);
+        add.UserText(QStringLiteral("BARCODE"), song.barcode);
+    }
     if (choice.fullTag) {
         add.Text(ID3FID_COPYRIGHT, song.copyright);
         add.Url(song.url);

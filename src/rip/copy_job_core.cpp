@@ -154,6 +154,7 @@ void CopyJobCore::endTrack(uint32_t status, double doneBefore, TrackWork& w) {
     result.text = text;
     result.fileName = status == kStatusOk || status == kStatusDamaged ? w.outputName : QString();
     result.suspicious = SuspiciousRanges(w.damaged, w.track->start);
+    result.isrc = w.track->song.isrc;
     result.skips = w.skips;
     result.syncFailures = w.syncFailures;
     result.readOffset = save_.readOffset;

@@ -32,6 +32,7 @@ struct TrackResultInfo {
     QString text;        // the result as shown
     QString fileName;    // the finished file (single file: on its last track); else empty
     QStringList suspicious; // ranges of damaged sectors within the track ("0:13.33–0:13.37")
+    QString isrc;           // from the disc; empty when it has none
     uint32_t skips = 0, syncFailures = 0;
     int32_t readOffset = 0; // stereo frames the reading was shifted by
     // CRC32 of the track's audio as read, before any DSP: the copy's, and test and copy's

@@ -42,6 +42,8 @@ QString RipLogText(const RipLog& log) {
         line(QString());
         line(QStringLiteral("Track %1").arg(t.number, 2, 10, QLatin1Char('0')));
         line(QStringLiteral("  File: %1").arg(t.file.isEmpty() ? QStringLiteral("-") : t.file));
+        if (!t.isrc.isEmpty())
+            line(QStringLiteral("  ISRC: %1").arg(t.isrc));
         line(QStringLiteral("  Peak level: %1 %").arg(t.peakPercent, 0, 'f', 1));
         if (t.testCrc || t.copyCrc) {
             line(QStringLiteral("  Test CRC: %1").arg(Crc(t.testCrc)));
@@ -79,6 +81,8 @@ QJsonObject RipLogJson(const RipLog& log) {
             o.insert("accurateRip", t.accurateRip);
         if (!t.suspicious.isEmpty())
             o.insert("suspicious", QJsonArray::fromStringList(t.suspicious));
+        if (!t.isrc.isEmpty())
+            o.insert("isrc", t.isrc);
         tracks.append(o);
     }
     return QJsonObject{{"event", "log"},

@@ -20,6 +20,7 @@ struct RipLogTrack {
     QString accurateRip;                      // the verdict text, empty when not checked
     uint32_t skips = 0, syncFailures = 0;
     QStringList suspicious; // ranges of damaged sectors within the track
+    QString isrc;           // from the disc
     QString status;         // the track's closing status ("Done", "Failed (...)")
     bool ok = false;
 };

@@ -14,6 +14,9 @@ CSongInfo SongOfRow(const DiscFields& disc, const TrackRow& row, uint32_t number
     song.year = disc.year;
     song.genre = disc.genre;
     song.comment = disc.extendedText;
+    if (number <= CDDA_MAX_TRACKS)
+        song.isrc = disc.codes.isrcs[number];
+    song.barcode = disc.codes.mcn;
     return song;
 }
 namespace {
@@ -186,6 +189,8 @@ RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions
                  : options.copyMode == CopyMode::SingleFile ? "single file"
                                                             : "on-the-fly"),
         QStringLiteral("Encoder: %1 %2").arg(options.encoderName, options.subformatName),
+        QStringLiteral("Catalogue number (MCN): %1")
+            .arg(list.disc.codes.mcn.isEmpty() ? QStringLiteral("none") : list.disc.codes.mcn),
         QStringLiteral("Sectors per read: %1").arg(save.sectorsPerRead),
         QStringLiteral("Damaged sectors (read modes 2-4): read %1 times, then %2")
             .arg(save.damage.rereads)

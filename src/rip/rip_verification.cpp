@@ -72,6 +72,7 @@ void RipVerification::TrackEnded(const TrackResultInfo& result, std::optional<Ar
     t.skips = result.skips;
     t.syncFailures = result.syncFailures;
     t.suspicious = result.suspicious;
+    t.isrc = result.isrc;
     t.status = result.text.isEmpty() ? QStringLiteral("Done") : result.text;
     t.ok = result.status == kStatusOk;
     log_.tracks.push_back(t);

@@ -76,6 +76,7 @@ bool RipperDriveControl::RefreshToc(TocReadMode mode) {
             return drive->ReadCDText(text) == CDDA_OK;
         };
     cdTextFound_ = LoadDisc(toc_, options, loadHooks, list_) == DiscDataSource::CdText;
+    drive->ReadDiscCodes(list_.disc.codes); // most discs have none
     status(1, FormatDiscSummary(toc_));
     if (hooks_.discLoaded)
         hooks_.discLoaded();

@@ -159,6 +159,55 @@ TEST_F(EmulatedDriveCli, UnreadableSectorsCostNoMoreThanThePeersAndAreIsolated) 
     }
 }
 
+// The disc's catalogue number and ISRCs, read through the drive, reach the tags of every
+// format that has a place for them (as ffprobe reads them) and the rip log.
+TEST_F(EmulatedDriveCli, DiscCodesReachTheTagsAndTheLog) {
+    for (const char* encoder : {"flac", "mp3"}) {
+        SCOPED_TRACE(encoder);
+        const QString out = MakeTempFolder("emu-codes");
+        const CliRun r = cli(RipArgs(device, out, encoder)
+                             << "--tracks" << "1,2" << "--log" << "--json" << "--no-accuraterip");
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString ext = QStringLiteral(".") + encoder;
+        const auto tagsOf = [&](const QString& file) {
+            const CliRun probe = RunProgram(
+                "ffprobe", {"-v", "error", "-show_entries", "format_tags", "-of", "json", file});
+            return jsonOf(probe.out)["format"].toObject()["tags"].toObject();
+        };
+        const auto tag = [](const QJsonObject& tags, const QStringList& names) {
+            for (const QString& n : names)
+                for (auto it = tags.begin(); it != tags.end(); ++it)
+                    if (it.key().compare(n, Qt::CaseInsensitive) == 0)
+                        return it.value().toString();
+            return QString();
+        };
+        const QJsonObject first = tagsOf(out + "01" + ext);
+        EXPECT_EQ(tag(first, {"ISRC", "TSRC"}), "GBAYE6700012") << QJsonDocument(first).toJson().toStdString();
+        EXPECT_EQ(tag(first, {"BARCODE"}), "0724384960650");
+        const QJsonObject second = tagsOf(out + "02" + ext);
+        EXPECT_TRUE(tag(second, {"ISRC", "TSRC"}).isEmpty()) << "track 2 has none";
+        EXPECT_EQ(tag(second, {"BARCODE"}), "0724384960650");
+        QJsonObject log;
+        for (const QString& line : r.out.split('\n', Qt::SkipEmptyParts))
+            if (jsonOf(line)["event"] == "log")
+                log = jsonOf(line);
+        EXPECT_EQ(log["tracks"].toArray().at(0).toObject()["isrc"].toString(), "GBAYE6700012");
+        EXPECT_TRUE(log["options"].toArray().contains("Catalogue number (MCN): 0724384960650"));
+    }
+}
+
+// Playing through the sound output reads the drive as ripping does: the disc from track 2.
+TEST_F(EmulatedDriveCli, PlaysTheDisc) {
+    const QString capture = MakeTempFolder("emu-play") + "out.pcm";
+    const CliRun r = cli({"play", "-d", device, "--track", "2"},
+                         {"VEXCORD_AUDIO_OUT=null", "VEXCORD_NULL_AUDIO_PACE=0",
+                          "VEXCORD_NULL_AUDIO_CAPTURE=" + capture});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile f(capture);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == TrackAudio(disc, 1) + TrackAudio(disc, 2));
+}
+
 // A read offset the drive has is found by `offset` against AccurateRip, through the kernel
 // interface as on a real drive.
 TEST_F(EmulatedDriveCli, TheDrivesReadOffsetIsFound) {

@@ -1,17 +1,28 @@
 #include "ffmpeg_encoder.h"
 
+#include <cctype>
+
 namespace vx::plugin {
 
 std::map<std::string, std::string> MetadataFrom(const TagFields& f) {
-    return {{"title", f.title},
-            {"artist", f.artist},
-            {"album", f.album},
-            {"date", f.year},
-            {"genre", f.genre},
-            {"comment", f.comment},
-            {"copyright", f.copyright},
-            {"encoded_by", f.encodedBy},
-            {"track", f.track > 0 ? std::to_string(f.track) : std::string()}};
+    std::map<std::string, std::string> m = {
+        {"title", f.title},
+        {"artist", f.artist},
+        {"album", f.album},
+        {"date", f.year},
+        {"genre", f.genre},
+        {"comment", f.comment},
+        {"copyright", f.copyright},
+        {"encoded_by", f.encodedBy},
+        {"track", f.track > 0 ? std::to_string(f.track) : std::string()}};
+    // FFmpeg's own names are lower-case; each container keeps what it has a place for.
+    for (const auto& [key, value] : f.extra) {
+        std::string name = key;
+        for (char& c : name)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        m[name] = value;
+    }
+    return m;
 }
 
 int FfmpegEncoder::Open(const OpenRequest& request) {

@@ -188,4 +188,23 @@ TagFields Fields(const char* title, int32_t track, const char* artist, const cha
     return f;
 }
 
+bool AddExtraTags(TagFields& fields, const char* const* keys, const char* const* values,
+                  uint32_t count) {
+    if (count > 32 || (count > 0 && (!keys || !values)))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!keys[i] || !values[i])
+            return false;
+        const std::string key(keys[i], strnlen(keys[i], 65));
+        const std::string value(values[i], strnlen(values[i], 1025));
+        if (key.empty() || key.size() > 64 || value.size() > 1024)
+            return false;
+        for (char c : key)
+            if (c < 0x20 || c > 0x7D || c == '=')
+                return false;
+        fields.extra.emplace_back(key, value);
+    }
+    return true;
+}
+
 } // namespace vx::plugin::glue

@@ -28,6 +28,8 @@ struct TagFields {
     std::string title;
     int32_t track = 0;
     std::string artist, album, year, genre, comment, copyright, url, encodedBy;
+    // InitCompress4's further tags ("ISRC", "BARCODE"), in the order given.
+    std::vector<std::pair<std::string, std::string>> extra;
 };
 
 struct OpenRequest {
@@ -70,6 +72,10 @@ int32_t DeinitCompress(int32_t finish, char* outputName, void* handle);
 TagFields Fields(const char* title, int32_t track, const char* artist, const char* album,
                  const char* year, const char* genre, const char* comment, const char* copyright,
                  const char* url, const char* encodedBy);
+// The further tags: keys of printable ASCII without '=' (at most 64 bytes), values of at
+// most 1024 bytes, at most 32 pairs; false for anything else.
+bool AddExtraTags(TagFields& fields, const char* const* keys, const char* const* values,
+                  uint32_t count);
 } // namespace glue
 
 } // namespace vx::plugin
@@ -111,5 +117,16 @@ TagFields Fields(const char* title, int32_t track, const char* artist, const cha
         void** handle) {                                                                           \
         const vx::plugin::TagFields fields = vx::plugin::glue::Fields(                             \
             title, track, artist, album, year, genre, comment, copyright, url, encodedBy);         \
+        return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, nullptr, &fields, handle);    \
+    }                                                                                              \
+    VX_ACD_EXPORT int32_t ACD2_InitCompress4(                                                      \
+        const char* base, int32_t f, int32_t s, int32_t ff, const char* title, int32_t track,      \
+        const char* artist, const char* album, const char* year, const char* genre,                \
+        const char* comment, const char* copyright, const char* url, const char* encodedBy,        \
+        const char* const* keys, const char* const* values, uint32_t count, void** handle) {       \
+        vx::plugin::TagFields fields = vx::plugin::glue::Fields(                                   \
+            title, track, artist, album, year, genre, comment, copyright, url, encodedBy);         \
+        if (!vx::plugin::glue::AddExtraTags(fields, keys, values, count))                          \
+            return ACD_INVALID_PARAMETERS;                                                         \
         return vx::plugin::glue::InitCompress(DEF(), base, f, s, ff, nullptr, &fields, handle);    \
     }

@@ -19,6 +19,9 @@ std::vector<std::pair<std::string, std::string>> VorbisComments(const TagFields&
     for (const auto& kv : all)
         if (!kv.second.empty())
             out.push_back(kv);
+    for (const auto& kv : f.extra)
+        if (!kv.second.empty())
+            out.push_back(kv);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -675,6 +676,60 @@ TEST_F(RipperPageTest, OptionControlsFollowTheirRules) {
     EXPECT_EQ(settings->Read(codes::LeadingSilence), 5); // shown 0.5 s, kept in tenths
     EXPECT_EQ(settings->Read(codes::CopyMode), 2);
     EXPECT_EQ(settings->Read(codes::TrackStart), "02:16.05");
+}
+
+} // namespace
+} // namespace vx
+
+namespace vx {
+namespace {
+
+// The ripper page over the real-drive path (libcdio's Linux driver and MMC commands): the
+// test runs itself again with the emulated drive preloaded, which only a new process can.
+TEST_F(RipperPageTest, OnADriveThroughTheKernelInterface) {
+    const QByteArray device = qgetenv("VEXCORD_EMU_DEVICE");
+    if (device.isEmpty()) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_PRELOAD", test::ProgramFolderPath() + "libvexcord_emulated_drive.so");
+        env.insert("VEXCORD_EMU_DEVICE", test::MakeTempFolder("emu") + "drives/sr3");
+        env.insert("VEXCORD_EMU_IMAGE", QString::fromStdString(cue));
+        env.insert("VEXCORD_EMU_MAX_SPEED", "16");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=RipperPageTest.OnADriveThroughTheKernelInterface"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+        return;
+    }
+    // The child: the drive holds the parent's image, the same disc as this fixture's.
+    auto page = open(device.toStdString());
+    EXPECT_EQ(page->findChild<QComboBox*>("RIP_Device")->currentText(), "VEXCORD EMULATED CD-ROM");
+    auto* speeds = page->findChild<QComboBox*>("RIP_Speed");
+    ASSERT_TRUE(WaitUntil([&] { return speeds->count() > 0; }));
+    QStringList labels;
+    for (int i = 0; i < speeds->count(); ++i)
+        labels << speeds->itemText(i);
+    EXPECT_EQ(labels, (QStringList{"Max", "16x", "12x", "8x", "4x", "1x"}));
+    page->StartPolling();
+    ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
+    auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    page->Copy();
+    CopyProgressDialog* dialog = page->ProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->Done() && dialog->JobEnded(); }));
+    EXPECT_TRUE(dialog->StatusLines().last().startsWith("Done, track(s) were successfully"))
+        << dialog->StatusLines().join('|').toStdString();
+    QFile wav(out + "02 Track 2.wav");
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wav.readAll();
+    const std::vector<uint8_t> want = image::TrackBytes(disc.tracks[1]);
+    const qsizetype data = bytes.indexOf("data") + 8;
+    ASSERT_GT(data, 8);
+    EXPECT_TRUE(bytes.mid(data, qsizetype(want.size())) ==
+                QByteArray(reinterpret_cast<const char*>(want.data()), qsizetype(want.size())));
 }
 
 } // namespace
