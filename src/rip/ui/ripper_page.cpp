@@ -375,6 +375,7 @@ void RipperPage::buildControls() {
     trackMemo_->setMaximumHeight(70);
     tl->addWidget(trackMemo_);
     auto* discBox = new QGroupBox(QStringLiteral("Extended disc information"), left);
+    discMemoBox_ = discBox;
     auto* dl = new QVBoxLayout(discBox);
     discMemo_ = new QPlainTextEdit(discBox);
     discMemo_->setObjectName(QStringLiteral("discMemo"));
@@ -553,6 +554,11 @@ void RipperPage::fillList() {
     genre_->setCurrentText(list_.disc.genre);
     year_->setText(list_.disc.year);
     discMemo_->setPlainText(list_.disc.extendedText);
+    // The disc's own codes beside what the user writes, never in it.
+    discMemoBox_->setTitle(list_.disc.codes.mcn.isEmpty()
+                               ? QStringLiteral("Extended disc information")
+                               : QStringLiteral("Extended disc information (catalogue number %1)")
+                                     .arg(list_.disc.codes.mcn));
     filling_ = false;
     readListEdits();
 }

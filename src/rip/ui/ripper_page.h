@@ -193,6 +193,7 @@ private:
     QTreeWidget* tracks_;
     QPlainTextEdit* trackMemo_;
     QGroupBox* trackMemoBox_;
+    QGroupBox* discMemoBox_;
     QPlainTextEdit* discMemo_;
     RipOptionsPanel* options_;
     QComboBox* matches_;

@@ -168,8 +168,11 @@ void RipperPage::currentRowChanged() {
         return;
     }
     const TrackRow& row = list_.rows[size_t(memoRow_)];
+    const uint32_t number = list_.firstTrack + row.trackIndex;
+    const QString isrc = number <= CDDA_MAX_TRACKS ? list_.disc.codes.isrcs[number] : QString();
     trackMemoBox_->setTitle(
-        QString::asprintf("Extended track information (Track %02u)", row.trackIndex + 1));
+        QString::asprintf("Extended track information (Track %02u", row.trackIndex + 1) +
+        (isrc.isEmpty() ? QString() : QStringLiteral(", ISRC ") + isrc) + QLatin1Char(')'));
     trackMemo_->setPlainText(row.trackIndex < CDDA_MAX_TRACKS
                                  ? list_.disc.extendedTrackText[row.trackIndex]
                                  : QString());

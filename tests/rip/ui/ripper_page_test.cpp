@@ -689,6 +689,9 @@ namespace {
 TEST_F(RipperPageTest, OnADriveThroughTheKernelInterface) {
     const QByteArray device = qgetenv("VEXCORD_EMU_DEVICE");
     if (device.isEmpty()) {
+        disc.catalog = "0724384960650";
+        disc.tracks[1].isrc = "USRC17607839";
+        cue = test::WriteImage(disc);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LD_PRELOAD", test::ProgramFolderPath() + "libvexcord_emulated_drive.so");
@@ -715,6 +718,18 @@ TEST_F(RipperPageTest, OnADriveThroughTheKernelInterface) {
     page->StartPolling();
     ASSERT_TRUE(WaitUntil([&] { return page->TrackList().rows.size() == 3; }));
     auto* list = page->findChild<QTreeWidget*>("RIP_Tracklist");
+    // The disc's codes, read through the drive, beside the extended information.
+    QStringList titles;
+    for (QGroupBox* box : page->findChildren<QGroupBox*>())
+        titles << box->title();
+    EXPECT_TRUE(titles.contains("Extended disc information (catalogue number 0724384960650)"))
+        << titles.join('|').toStdString();
+    list->setCurrentItem(list->topLevelItem(1));
+    titles.clear();
+    for (QGroupBox* box : page->findChildren<QGroupBox*>())
+        titles << box->title();
+    EXPECT_TRUE(titles.contains("Extended track information (Track 02, ISRC USRC17607839)"))
+        << titles.join('|').toStdString();
     list->topLevelItem(1)->setCheckState(0, Qt::Checked);
     page->Copy();
     CopyProgressDialog* dialog = page->ProgressDialog();
