@@ -35,7 +35,8 @@ for i in $(seq "$runs"); do
           --tracks 2 -e wav -t '<number>' -o "$work/out" --read-mode $((t + 1)) --keep-damaged \
           --no-freedb --no-cdtext --no-accuraterip --no-log --quiet >/dev/null 2>&1 || true
       fi
-      echo "$(cat "$work/time") $(cat "$work/failed" 2>/dev/null || echo 0)" >>"$work/r.$n.$t"
+      # time says "Command exited with non-zero status" first when a track is damaged.
+      echo "$(tail -n1 "$work/time") $(cat "$work/failed" 2>/dev/null || echo 0)" >>"$work/r.$n.$t"
     done
   done
 done
