@@ -191,6 +191,7 @@ int run(const QStringList& args) {
     setup.host = &host;
     setup.observer = &observer;
     setup.runExtension = extension;
+    setup.companions = CompanionSuffixes(host, options.encoder);
     setup.workers = jobs;
     setup.programFolder = LibraryFolder();
     setup.copyFolder = UserRuntimeFolder();

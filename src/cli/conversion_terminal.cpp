@@ -130,6 +130,24 @@ void ConversionTerminal::FileFailed(int fileIndex, const QString& error) {
     fileEnded(fileIndex, "failed", "error", error, QStringLiteral("Error: %1: %2"));
 }
 
+void ConversionTerminal::SourceKept(int fileIndex, const QString& source, const QString& why) {
+    if (style_ == Style::Json) {
+        std::fprintf(
+            out_, "%s\n",
+            JsonLine(
+                {{"event", "source-kept"}, {"file", fileIndex}, {"input", source}, {"why", why}})
+                .constData());
+        std::fflush(out_);
+        return;
+    }
+    // Every style, quiet too: a reason never goes unsaid.
+    clearBars();
+    std::fprintf(stderr, "vexcord-cli: %s: %s\n", shown(source).constData(),
+                 shown(why).constData());
+    drawBars();
+    std::fflush(stderr);
+}
+
 void ConversionTerminal::FileDone(int fileIndex, const QString& output) {
     fileEnded(fileIndex, "done", "output", output, QStringLiteral("Converted: %1 -> %2"));
 }

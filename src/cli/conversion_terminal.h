@@ -21,6 +21,7 @@ public:
     void FileStarted(int fileIndex) override;
     void FileFailed(int fileIndex, const QString& error) override;
     void FileDone(int fileIndex, const QString& output) override;
+    void SourceKept(int fileIndex, const QString& source, const QString& why) override;
     void Progress(const JobProgress& progress) override;
     void Finished(const JobEnd& end) override;
 

@@ -17,6 +17,7 @@ struct ConversionSummary {
     int failed = 0;
     int notConverted = 0; // left queued or abandoned by a cancel
     bool cancelled = false;
+    int sourcesKept = 0; // converted, but the source that was to be deleted stayed
 };
 
 // "Done, 3 file(s) converted, 1 failed", with ", cancelled (n not converted)" after a cancel.
@@ -38,6 +39,12 @@ public:
     virtual void FileFailed(int fileIndex, const QString& error) = 0;
     // The file is written, tagged and (when asked) its source deleted; output is its name.
     virtual void FileDone(int fileIndex, const QString& output) = 0;
+    // After FileDone: the source that was to be deleted stays, and why.
+    virtual void SourceKept(int fileIndex, const QString& source, const QString& why) {
+        (void)fileIndex;
+        (void)source;
+        (void)why;
+    }
     // Progress: a normalised file runs 0-50 in its first pass.
 };
 

@@ -28,13 +28,16 @@ QString ConversionFinalLine(const ConversionSummary& s) {
         QStringLiteral("Done, %1 file(s) converted, %2 failed").arg(s.done).arg(s.failed);
     if (s.cancelled)
         line += QStringLiteral(", cancelled (%1 not converted)").arg(s.notConverted);
+    if (s.sourcesKept)
+        line += QStringLiteral(", %1 source(s) kept").arg(s.sourcesKept);
     return line;
 }
 
 JobOutcome ConversionOutcome(const ConversionSummary& s) {
     if (s.cancelled)
         return JobOutcome::Stopped;
-    return s.failed == 0 && s.notConverted == 0 ? JobOutcome::Succeeded : JobOutcome::Failed;
+    return s.failed == 0 && s.notConverted == 0 && s.sourcesKept == 0 ? JobOutcome::Succeeded
+                                                                      : JobOutcome::Failed;
 }
 
 JobOutcome ConversionRun::Outcome() const {
@@ -103,6 +106,7 @@ QString ConversionRun::Prepare(TEncoderTaskList list, const ConversionSetup& set
     s.stripSilence = list.stripSilence;
     s.soundCard = soundCard;
     s.runExtension = setup.runExtension;
+    s.companions = setup.companions;
     s.decoder = decoder_.get();
     s.observer = setup.observer;
     if (nice_)

@@ -26,6 +26,7 @@ struct ConversionSetup {
     EncoderHost* host = nullptr;
     ConversionObserver* observer = nullptr;
     QString runExtension;      // of the chosen subformat's first file format, with its dot
+    QStringList companions;    // further files the encoder writes (CompanionSuffixes)
     int workers = 0;           // 0: one per core
     std::string programFolder; // where the decoding library is copied from
     std::string copyFolder;    // where private library copies go

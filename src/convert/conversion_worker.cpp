@@ -1,7 +1,10 @@
 #include "convert/conversion_worker.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "decode/decoder_library.h"
@@ -104,6 +107,10 @@ void ConversionWorker::nextStep() {
             finishWorker();
             return;
         }
+        if (outputName_.isEmpty()) { // no name could be taken in the output folder
+            failFile(kFileIoErrorText);
+            return;
+        }
     } else if (quit_ || shared_.cancelled) {
         abandonFile();
         return;
@@ -128,10 +135,18 @@ bool ConversionWorker::takeNextFile() {
             return false;
         task_ = std::move(shared_.queue.front());
         shared_.queue.pop_front();
-        // Claimed in queue order, so every run names its files as one worker would.
+        // Claimed in queue order, so every run names its files as one worker would; the
+        // claim is a file in the output folder, which must be there first.
+        CreateFolderPath(task_->outputBase);
         outputName_ = shared_.names.Claim(task_->outputBase, shared_.runExtension,
-                                          task_->sourcePath, &outputBase_);
+                                          task_->sourcePath, &outputBase_, shared_.companions);
     }
+    // The source as it is read: only this file may be deleted after it was converted.
+    struct stat st {};
+    sourceIdentity_.reset();
+    if (::stat(QFile::encodeName(task_->sourcePath).constData(), &st) == 0)
+        sourceIdentity_ =
+            SourceIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     pass_ = shared_.normalizePercent != 0 ? Pass::Peak : Pass::Encode;
     minimum_ = maximum_ = 0;
     gain_ = 1.0;
@@ -325,10 +340,19 @@ void ConversionWorker::finishFile() {
         return;
     }
     // Only a file that was written may take its source's place; played output never does.
+    QString kept; // why the source stays, when it was to go
     if (task_->deleteSource && !shared_.soundCard && !output.isEmpty()) {
         std::lock_guard removal(shared_.sourceRemovalMutex);
-        if (unlink(QFile::encodeName(task_->sourcePath).constData()) == 0 &&
-            !task_->outputToFolder) {
+        const QByteArray source = QFile::encodeName(task_->sourcePath);
+        struct stat st {};
+        if (!sourceIdentity_ || ::lstat(source.constData(), &st) != 0 ||
+            !sourceIdentity_->Same(st)) {
+            kept = QStringLiteral("the source was not deleted: another file has taken its name "
+                                  "or it changed while it was converted");
+        } else if (::unlink(source.constData()) != 0) {
+            kept = QStringLiteral("the source could not be deleted (%1)")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (!task_->outputToFolder) {
             const QString freed = StripFileExtension(task_->sourcePath) + GetFileExtension(output);
             if (freed != output && MoveWithoutReplacing(output, freed))
                 output = freed;
@@ -339,6 +363,10 @@ void ConversionWorker::finishFile() {
         ++shared_.summary.done;
         shared_.running.erase(index);
         o.FileDone(index, output);
+        if (!kept.isEmpty()) {
+            ++shared_.summary.sourcesKept;
+            o.SourceKept(index, task_->sourcePath, kept);
+        }
         o.Progress({overallPercent(), 100, index});
     });
     endFile();

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
 
 #include "convert/conversion_encoder.h"
@@ -44,6 +45,7 @@ struct ConversionShared {
     bool stripSilence = false;
     bool soundCard = false; // the output is played, not written
     QString runExtension;
+    QStringList companions;
     const DecoderLibrary* decoder = nullptr;
     ConversionObserver* observer = nullptr;
 
@@ -103,6 +105,20 @@ private:
     void postNextStep();
     void finishWorker();
     void progress(double percent);
+
+    // What the file read was, to delete only that file.
+    struct SourceIdentity {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t mtimeSeconds;
+        long mtimeNanoseconds;
+        bool Same(const struct stat& st) const {
+            return st.st_dev == device && st.st_ino == inode && st.st_size == size &&
+                   st.st_mtim.tv_sec == mtimeSeconds && st.st_mtim.tv_nsec == mtimeNanoseconds;
+        }
+    };
+    std::optional<SourceIdentity> sourceIdentity_;
     // The run's percent from the files ended and under way (under the event lock).
     double overallPercent() const;
     template <typename Fn> void notify(Fn&& fn);

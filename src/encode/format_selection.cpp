@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/settings.h"
+#include "encode/encoder_ids.h"
 #include "encode/system_codecs.h"
 
 namespace vx {
@@ -76,6 +77,13 @@ const FileFormatInfo* PluginFileFormat(const EncoderHost& host, uint32_t encoder
 bool IsSoundCardEncoder(const EncoderHost& host, uint32_t encoder) {
     return encoder < host.Table().size() &&
            host.EncoderName(encoder) == QLatin1String(kSoundCardEncoderName);
+}
+
+QStringList CompanionSuffixes(const EncoderHost& host, uint32_t encoder) {
+    if (encoder < host.LoadedNames().size() &&
+        EncoderShortId(host.LoadedNames()[encoder]) == QLatin1String("dualmono"))
+        return {QStringLiteral(".L.wav"), QStringLiteral(".R.wav")};
+    return {};
 }
 
 TagOptions TagOptionsFor(const FileFormatInfo* fileFormat) {

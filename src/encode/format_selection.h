@@ -41,6 +41,9 @@ QStringList FileFormatExtensions(const EncoderHost& host, uint32_t encoder, int 
 const FileFormatInfo* PluginFileFormat(const EncoderHost& host, uint32_t encoder, int subformat,
                                        int fileFormat);
 bool IsSoundCardEncoder(const EncoderHost& host, uint32_t encoder);
+// The files an encoder writes for one output besides (or instead of) base + extension, as
+// suffixes of base: the dual mono plug-in's ".L.wav" and ".R.wav".
+QStringList CompanionSuffixes(const EncoderHost& host, uint32_t encoder);
 
 // The rule for the tagging boxes: a file format without the tagging flag (or none at all)
 // disables both; ".mp3" offers V1 and V2; anything else one box "Enable ID3".

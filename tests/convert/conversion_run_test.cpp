@@ -237,6 +237,84 @@ TEST_F(ConversionRunTest, DeleteAndRenameNeverReplacesAnotherSource) {
     }
 }
 
+// Delete source deletes only the file that was read: one put in its place meanwhile stays,
+// and the run says so and does not count as a success.
+TEST_F(ConversionRunTest, ASourceReplacedDuringTheConversionIsKept) {
+    WriteWav(dir + "song.wav", Tone(2, 440, 440, 15000));
+    WriteWav(dir + "other.wav", Tone(1, 880, 880, 15000));
+    QFile otherFile(dir + "other.wav");
+    ASSERT_TRUE(otherFile.open(QIODevice::ReadOnly));
+    const QByteArray others = otherFile.readAll();
+    otherFile.close();
+    QString why;
+    struct Kept : Recorder {
+        QString* why;
+        void SourceKept(int, const QString&, const QString& text) override { *why = text; }
+    };
+    Kept kept;
+    kept.why = &why;
+    kept.onEvent = [&](const Recorder::Event& e) {
+        if (e.what == "started") // another program puts its own file under the name
+            ::rename(QFile::encodeName(dir + "other.wav").constData(),
+                     QFile::encodeName(dir + "song.wav").constData());
+    };
+    ConverterModel model;
+    model.AddConverterFile(dir + "song.wav", QString());
+    ConverterOptions o;
+    o.encoder = encoder("flac");
+    o.deleteSource = true;
+    ConversionSetup setup;
+    setup.host = &host;
+    setup.observer = &kept;
+    setup.runExtension = ".flac";
+    setup.workers = 1;
+    setup.programFolder = LibraryFolder();
+    setup.copyFolder = UserRuntimeFolder();
+    ASSERT_EQ(run.StartConversion(model.BuildTaskList(o), setup), "");
+    run.Wait();
+    EXPECT_EQ(run.Summary().done, 1);
+    EXPECT_EQ(run.Summary().sourcesKept, 1);
+    EXPECT_EQ(run.Outcome(), JobOutcome::Failed);
+    EXPECT_TRUE(why.contains("not deleted")) << why.toStdString();
+    EXPECT_TRUE(kept.ended.line.endsWith("1 source(s) kept")) << kept.ended.line.toStdString();
+    QFile song(dir + "song.wav");
+    ASSERT_TRUE(song.open(QIODevice::ReadOnly)) << "the other program's file is still there";
+    EXPECT_TRUE(song.readAll() == others);
+    EXPECT_TRUE(QFile::exists(dir + "song.flac"));
+}
+
+// Dual mono writes two files: both names are checked and claimed, so neither replaces a
+// file that is there, and no empty claim is left behind.
+TEST_F(ConversionRunTest, DualMonoNeverWritesOverAnExistingChannelFile) {
+    WriteWav(dir + "song.wav", Tone(1, 440, 660, 15000));
+    QDir().mkpath(dir + "out");
+    QFile mine(dir + "out/song.R.wav");
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("someone's right channel");
+    mine.close();
+    ConverterOptions o;
+    o.encoder = encoder("dualmono");
+    o.useOutputFolder = true;
+    o.outputFolder = dir + "out";
+    ConverterModel model;
+    model.AddConverterFile(dir + "song.wav", QString());
+    ConversionSetup setup;
+    setup.host = &host;
+    setup.observer = &recorder;
+    setup.runExtension = ".wav";
+    setup.companions = CompanionSuffixes(host, o.encoder);
+    setup.workers = 1;
+    setup.programFolder = LibraryFolder();
+    setup.copyFolder = UserRuntimeFolder();
+    ASSERT_EQ(run.StartConversion(model.BuildTaskList(o), setup), "");
+    run.Wait();
+    ASSERT_EQ(recorder.summary.done, 1) << recorder.Failure(0).toStdString();
+    EXPECT_EQ(QDir(dir + "out").entryList(QDir::Files, QDir::Name),
+              (QStringList{"song (2).L.wav", "song (2).R.wav", "song.R.wav"}));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "someone's right channel");
+}
+
 TEST_F(ConversionRunTest, NormalisingRunsTwoPassesWithSplitProgress) {
     WriteWav(dir + "quiet.wav", Tone(3, 440, 550, 8000));
     WriteWav(dir + "loud.wav", test::Join({Tone(0.5, 440, 440, 32767), Tone(3, 440, 440, 1000)}));

@@ -267,3 +267,37 @@ TEST_F(ConvertCliStopped, KillLeavesEverySourceAndNoPartialOutputUnderItsName) {
 
 } // namespace
 } // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// Two runs at once aiming at one output name (and deleting their sources): each takes a
+// name of its own on the disk, so both songs are there, each once.
+TEST_F(ConvertCli, TwoRunsAtOnceNeverShareAnOutputName) {
+    QDir().mkpath(dir + "a");
+    QDir().mkpath(dir + "b");
+    const auto first = Tone(4, 440, 440, 15000), second = Tone(4, 550, 550, 15000);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const QString out = dir + QStringLiteral("out%1/").arg(round);
+        WriteWav(dir + "a/x.wav", first);
+        WriteWav(dir + "b/x.wav", second);
+        QProcess one, two;
+        const QStringList common = {"convert",         "-e",     "flac", "-o", out,
+                                    "--delete-source", "--quiet"};
+        one.start(CliPath(), common + QStringList{dir + "a/x.wav"});
+        two.start(CliPath(), common + QStringList{dir + "b/x.wav"});
+        ASSERT_TRUE(one.waitForFinished(60000));
+        ASSERT_TRUE(two.waitForFinished(60000));
+        EXPECT_EQ(one.exitCode(), 0) << one.readAllStandardError().toStdString();
+        EXPECT_EQ(two.exitCode(), 0) << two.readAllStandardError().toStdString();
+        EXPECT_EQ(FilesIn(out), (QStringList{"x (2).flac", "x.flac"}));
+        const QByteArray x = ReferenceDecode(out + "x.flac"),
+                         x2 = ReferenceDecode(out + "x (2).flac");
+        const QByteArray a = PcmBytes(first), b = PcmBytes(second);
+        EXPECT_TRUE((x == a && x2 == b) || (x == b && x2 == a)) << "each song once";
+    }
+}
+
+} // namespace
+} // namespace vx::test

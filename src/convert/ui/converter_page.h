@@ -146,6 +146,7 @@ private:
     QString runExtension_;
     bool soundCardRun_ = false;
     std::set<int> runningKeys_; // the files being converted
+    QStringList keptSources_;   // sources to be deleted that stayed, with why
 
     FolderBrowser* browser_;
     QSplitter* vertical_;

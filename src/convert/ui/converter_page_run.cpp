@@ -40,6 +40,9 @@ public:
     void FileDone(int key, const QString&) override {
         post([=](ConverterPage* p) { p->fileDone(key); });
     }
+    void SourceKept(int, const QString& source, const QString& why) override {
+        post([=](ConverterPage* p) { p->keptSources_ << source + QStringLiteral(": ") + why; });
+    }
     void Progress(const JobProgress& progress) override {
         post([=](ConverterPage* p) { p->fileProgress(progress); });
     }
@@ -90,6 +93,7 @@ void ConverterPage::Start() {
     setup.host = &ctx_.encoders;
     setup.observer = bridge_.get();
     setup.runExtension = format_.OutputExtension();
+    setup.companions = CompanionSuffixes(ctx_.encoders, options.encoder);
     setup.workers = workerCount_;
     setup.programFolder = LibraryFolder();
     setup.copyFolder = UserRuntimeFolder();
@@ -211,6 +215,12 @@ void ConverterPage::runEnded(bool cancelled) {
         }
     }
     setRunning(false);
+    if (!keptSources_.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Vexcord 6"),
+                             QStringLiteral("Converted, but these sources were kept:\n") +
+                                 keptSources_.join(QLatin1Char('\n')));
+        keptSources_.clear();
+    }
     if (ctx_.sound && ctx_.settings.Read(codes::PlaySound))
         ctx_.sound->Play(ctx_.settings.Read(codes::SoundFile));
 }
