@@ -1,7 +1,10 @@
 #include "av_file_decoder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -55,6 +58,7 @@ struct AvFileDecoder::State {
     size_t pendingAt = 0;         // samples of pending already handed out
     bool demuxed = false;         // the demuxer is at the end and the decoder drained
     bool done = false;            // swr flushed too: nothing more will come
+    uint64_t framesOut = 0;       // 44.1 kHz stereo frames made so far
     int failure = ACD_OK;
     std::string error;
     int consecutiveErrors = 0;
@@ -140,7 +144,33 @@ struct AvFileDecoder::State {
             return fail(ACD_SOURCE_READ_ERROR, "the converter failed: " + AvErrorText(made));
         }
         pending.resize(old + static_cast<size_t>(made) * 2);
+        framesOut += static_cast<uint64_t>(made);
         return ACD_OK;
+    }
+
+    // A stream whose header states its length (a FLAC's STREAMINFO, a WAV's data size) and
+    // that ends well before it is cut short or damaged: an error, not a shorter song.
+    int checkWhole() {
+        const AVFormatContext* fmt = input.Format();
+        const AVStream* st = fmt->streams[stream];
+        if (fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE || st->duration <= 0 ||
+            st->time_base.den == 0)
+            return ACD_OK;
+        const double stated = double(st->duration) * av_q2d(st->time_base);
+        const double decoded = double(framesOut) / kOutRate;
+        if (decoded >= stated - std::max(1.0, stated * 0.02))
+            return ACD_OK;
+        return fail(ACD_SOURCE_READ_ERROR, "the audio ends at " + clock(decoded) + " of " +
+                                               clock(stated) +
+                                               ": the file is cut short or damaged");
+    }
+
+    static std::string clock(double seconds) {
+        const long tenths = std::lround(seconds * 10);
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60,
+                      tenths % 10);
+        return text;
     }
 
     int flushConverter() {
@@ -235,6 +265,8 @@ struct AvFileDecoder::State {
     int step() {
         if (demuxed) {
             if (const int rc = flushConverter(); rc != ACD_OK)
+                return rc;
+            if (const int rc = checkWhole(); rc != ACD_OK)
                 return rc;
             done = true;
             return ACD_OK;

@@ -301,3 +301,31 @@ TEST_F(ConvertCli, TwoRunsAtOnceNeverShareAnOutputName) {
 
 } // namespace
 } // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// A FLAC cut short (its STREAMINFO states 10 s, the file holds about 1.5 s: `flac -t`
+// fails it) is no shorter song: it fails, nothing is written, the source stays.
+TEST_F(ConvertCli, ASourceCutShortFailsAndIsKept) {
+    WriteWav(dir + "ten.wav", Tone(10, 440, 440, 15000));
+    Encode(dir + "ten.wav", dir + "whole.flac");
+    QFile whole(dir + "whole.flac");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(dir + "cut.flac");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 6));
+    cut.close();
+    ASSERT_NE(RunProgram("flac", {"-t", "-s", dir + "cut.flac"}).exitCode, 0)
+        << "the reference decoder sees the damage too";
+    const CliRun run = Cli({"convert", "-e", "wav", "-o", dir + "out", "--delete-source",
+                            dir + "cut.flac", dir + "whole.flac"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains("Error: " + dir + "cut.flac: Error while decoding"))
+        << run.out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir + "cut.flac"));
+    EXPECT_EQ(FilesIn(dir + "out"), QStringList{"whole.wav"});
+}
+
+} // namespace
+} // namespace vx::test
