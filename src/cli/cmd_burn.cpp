@@ -101,6 +101,11 @@ int run(const QStringList& args) {
     if (!ParseOrExplain(f.parser, args))
         return kExitUsage;
     const QStringList files = f.parser.positionalArguments();
+    if (f.parser.isSet(f.test) && f.parser.isSet(f.verify)) {
+        PrintError(QStringLiteral("--test and --verify exclude each other: a test write writes "
+                                  "nothing to read back"));
+        return kExitUsage;
+    }
     if (files.isEmpty() || files.size() > kMaxRecordedTracks) {
         PrintError(QStringLiteral("name from 1 to %1 audio files").arg(kMaxRecordedTracks));
         return kExitUsage;

@@ -127,6 +127,9 @@ void ConversionTerminal::fileEnded(int fileIndex, const char* event, const char*
 }
 
 void ConversionTerminal::FileFailed(int fileIndex, const QString& error) {
+    // In every style, quiet too: why a file failed is never left unsaid.
+    std::fprintf(stderr, "vexcord-cli: %s: %s\n", shown(running_[fileIndex].input).constData(),
+                 shown(error).constData());
     fileEnded(fileIndex, "failed", "error", error, QStringLiteral("Error: %1: %2"));
 }
 

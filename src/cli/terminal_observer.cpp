@@ -143,6 +143,16 @@ void TerminalObserver::ShowTimes(const TimesInfo& times) {
     drawBar();
 }
 
+void TerminalObserver::TrackDone(const TrackResultInfo& result) {
+    // Whatever the style, quiet too: why a track failed is never left unsaid.
+    if (result.status == 0)
+        return;
+    std::lock_guard lock(mutex_);
+    std::fprintf(stderr, "vexcord-cli: track %02u: %s\n", result.trackNumber,
+                 shown(result.text).constData());
+    std::fflush(stderr);
+}
+
 void TerminalObserver::LogWritten(const RipLog& log, const QString& path) {
     if (style_ == Style::Json) {
         std::lock_guard lock(mutex_);

@@ -26,6 +26,7 @@ public:
     void ShowTimes(const TimesInfo& times) override;
     void Finished(const JobEnd& end) override;
     void LogWritten(const RipLog& log, const QString& path) override;
+    void TrackDone(const TrackResultInfo& result) override;
 
     // The status lines as they stand (what the dialog's list shows).
     QStringList StatusLines() const;

@@ -81,11 +81,14 @@ InfoRows DiscInformationRows(const DiscInfoReplies& r) {
         const uint64_t code = uint64_t(be32(d, 24)) << 32 | be32(d, 28);
         rows[12].second = QString::number(code, 16).toUpper();
     }
+    // READ CAPACITY gives the last block's address: the capacity is one block more.
     if (r.lastLba)
-        rows[13].second = msfOfBlocks(*r.lastLba);
+        rows[13].second = msfOfBlocks(*r.lastLba + 1);
     if (r.trackInfo) {
-        const uint32_t next = uint32_t(r.trackInfo->first);
-        rows[14].second = QString::asprintf("%05Xh (%u)", next, next);
+        // A blank disc's first writable address lies in the pregap, before block 0.
+        const int32_t next = r.trackInfo->first;
+        rows[14].second = next < 0 ? QString::asprintf("%d", next)
+                                   : QString::asprintf("%05Xh (%d)", unsigned(next), next);
         rows[15].second = msfOfBlocks(r.trackInfo->second);
     }
     return rows;

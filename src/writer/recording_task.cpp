@@ -1,5 +1,7 @@
 #include "writer/recording_task.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 
 #include "decode/audio_file_types.h"
@@ -43,6 +45,12 @@ AddedFile OpenRecordingTask(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     RecordingTask task;
     task.path = path;
+    // A FIFO or a device would block the reader for ever: only plain files are read.
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        added.message = quoted(path) + QStringLiteral(" is not a plain file.");
+        return added;
+    }
     try {
         if (type == 0) {
             task.reader = std::make_unique<CDWCWaveReader>(name.constData());

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_home.h"
 #include "tests/convert/convert_fixture.h"
@@ -150,6 +151,24 @@ TEST_F(BurnCli, BadArgumentsExitWithTwo) {
         const CliRun run = Cli(args);
         EXPECT_NE(run.exitCode, 0) << args.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(cue()));
+
+    // A FIFO would block the reader for ever; a test write has nothing to read back.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "pipe.wav").constData(), 0600), 0);
+    struct Refused {
+        QStringList args;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {{"burn", "-r", recorder(), dir + "pipe.wav"}, "is not a plain file"},
+        {{"burn", "-r", recorder(), "--test", "--verify", dir + "one.wav"},
+         "--test and --verify exclude each other"},
+    };
+    for (const Refused& c : refused) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(cue()));
 }

@@ -325,6 +325,13 @@ TEST_F(ConvertCli, ASourceCutShortFailsAndIsKept) {
         << run.out.toStdString();
     EXPECT_TRUE(QFile::exists(dir + "cut.flac"));
     EXPECT_EQ(FilesIn(dir + "out"), QStringList{"whole.wav"});
+
+    // Quiet keeps the reason, on standard error.
+    const CliRun quiet =
+        Cli({"convert", "-e", "wav", "-o", dir + "out2", "--quiet", dir + "cut.flac"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_TRUE(quiet.err.contains(dir + "cut.flac: Error while decoding"))
+        << quiet.err.toStdString();
 }
 
 } // namespace

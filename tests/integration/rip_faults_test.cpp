@@ -286,6 +286,20 @@ QByteArray decoded(const QString& path) {
 // mode, kept with the best copy when asked (the rest of the track exact, the damage named
 // by position in the status, the log and the exit status), else the track fails with the
 // positions and leaves no file. Sectors that read differently every time say so.
+// --quiet shows only the closing line, but never hides why a track failed.
+TEST(RipFaults, QuietStillSaysWhyATrackFailed) {
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    const QString out = MakeTempFolder("quiet");
+    const CliRun r = Cli(RipArgs("sim:" + cue + "?error=200", out, "wav") << "--tracks"
+                                                                          << "2"
+                                                                          << "--quiet"
+                                                                          << "--no-accuraterip"
+                                                                          << "--no-log");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out.trimmed(), "Done, 0 track(s) were successfully extracted, 1 failed");
+    EXPECT_TRUE(r.err.contains("track 02: Failed (Read error)")) << r.err.toStdString();
+}
+
 TEST(RipFaults, DamagedSectorsAreNamedAndTheBestCopyKeptOnlyWhenAsked) {
     const image::ImageDisc disc = ThreeTrackDisc();
     const QString cue = WriteDisc(disc);
@@ -313,14 +327,17 @@ TEST(RipFaults, DamagedSectorsAreNamedAndTheBestCopyKeptOnlyWhenAsked) {
                      (c.keep ? " keep" : ""));
         const QString out = MakeTempFolder("damaged");
         QStringList args = RipArgs("sim:" + cue + "?" + c.fault, out, "flac");
-        args << "--tracks" << "2" << "--read-mode" << c.readMode << "--mode" << c.copyMode
-             << "--json" << "--no-accuraterip" << "--log"
-             << (c.keep ? "--keep-damaged" : "--no-keep-damaged");
+        args << "--tracks"
+             << "2"
+             << "--read-mode" << c.readMode << "--mode" << c.copyMode << "--json"
+             << "--no-accuraterip"
+             << "--log" << (c.keep ? "--keep-damaged" : "--no-keep-damaged");
         const CliRun r = Cli(args);
         EXPECT_EQ(r.exitCode, 1) << "a damaged track is no success";
         const QString status = r.texts().filter(QRegularExpression("^(Damaged|Failed)")).value(0);
         EXPECT_TRUE(status.contains("Suspicious position")) << r.out.toStdString();
         const QStringList flacs = FilesBelow(out).filter(".flac");
+        EXPECT_TRUE(r.err.contains("track 02: " + status)) << "the reason on standard error too";
         if (!c.keep) {
             EXPECT_TRUE(status.startsWith(c.failure)) << status.toStdString();
             EXPECT_TRUE(flacs.isEmpty()) << flacs.join(' ').toStdString();
@@ -350,9 +367,10 @@ TEST(RipFaults, DamagedSectorsAreNamedAndTheBestCopyKeptOnlyWhenAsked) {
                 const QStringList ends = v.toString().split(QChar(0x2013));
                 const auto value = [](const QString& t) { // m:ss.hh
                     const QStringList parts = t.split(QRegularExpression("[:.]"));
-                    return parts.size() == 3 ? parts[0].toLongLong() * 6000 +
-                                                   parts[1].toLongLong() * 100 + parts[2].toLongLong()
-                                             : -1;
+                    return parts.size() == 3
+                               ? parts[0].toLongLong() * 6000 + parts[1].toLongLong() * 100 +
+                                     parts[2].toLongLong()
+                               : -1;
                 };
                 if (ends.size() == 2 && value(ends[0]) <= hundredths(sector) &&
                     hundredths(sector) < value(ends[1]))
@@ -369,8 +387,9 @@ TEST(RipFaults, DamagedSectorsAreNamedAndTheBestCopyKeptOnlyWhenAsked) {
                     unnamed << QString::number(at / 2352);
             }
         EXPECT_GT(differing, 0);
-        EXPECT_TRUE(unnamed.isEmpty()) << "damage not named in sectors " << unnamed.join(' ').toStdString()
-                                       << " of " << r.out.toStdString();
+        EXPECT_TRUE(unnamed.isEmpty())
+            << "damage not named in sectors " << unnamed.join(' ').toStdString() << " of "
+            << r.out.toStdString();
     }
 }
 

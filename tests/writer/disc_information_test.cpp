@@ -30,7 +30,7 @@ std::vector<uint8_t> DiscInfo(uint8_t statusByte) {
     return d;
 }
 
-TEST(DiscInformation, ABlankCdrShowsItsRowsAndTheUnsignedNextWritableAddress) {
+TEST(DiscInformation, ABlankCdrShowsItsRowsWithItsCapacityAndAddressAsTheyAre) {
     DiscInfoReplies r;
     r.canWrite = true;
     r.discInfo = DiscInfo(0x00);
@@ -46,9 +46,12 @@ TEST(DiscInformation, ABlankCdrShowsItsRowsAndTheUnsignedNextWritableAddress) {
     EXPECT_EQ(valueOf(rows, "Disc Identification"), "");
     EXPECT_EQ(valueOf(rows, "Last Session lead-in Start Time"), "97/26/66");
     EXPECT_EQ(valueOf(rows, "Last Possible Start Time for Start of lead-out"), "79/59/74");
-    EXPECT_EQ(valueOf(rows, "Next Writable Address"), "FFFFFF6Ah (4294967146)");
+    EXPECT_EQ(valueOf(rows, "Next Writable Address"), "-150"); // in the pregap
     EXPECT_EQ(valueOf(rows, "Free Space"), "359849 (79/57/74)");
-    EXPECT_EQ(valueOf(rows, "CD Capacity"), "359849 (79/57/74)");
+    // READ CAPACITY's last block is 359849: 359850 blocks.
+    EXPECT_EQ(valueOf(rows, "CD Capacity"), "359850 (79/58/00)");
+    r.trackInfo = std::make_pair(11400, 348449u);
+    EXPECT_EQ(valueOf(DiscInformationRows(r), "Next Writable Address"), "02C88h (11400)");
     EXPECT_FALSE(DiscIsErasable(r));
 
     // Without the means to write, or without a reply, the rows stay empty.

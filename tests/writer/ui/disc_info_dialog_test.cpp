@@ -70,7 +70,7 @@ TEST_F(DiscInfoDialogTest, BlankAndClosedDiscsOfBothKinds) {
         EXPECT_TRUE(dialog.findChild<QPushButton*>("closeButton")->isEnabled());
         if (!c.closed) {
             // The drive reports 0, which the layer below turns into -150.
-            EXPECT_EQ(valueOf(info, "Next Writable Address"), "FFFFFF6Ah (4294967146)");
+            EXPECT_EQ(valueOf(info, "Next Writable Address"), "-150");
             EXPECT_EQ(tracks->topLevelItemCount(), 0);
             continue;
         }
