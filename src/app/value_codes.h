@@ -100,8 +100,10 @@ inline constexpr int32_t kNoMin = std::numeric_limits<int32_t>::min();
     X(SubformatIndex, "b1b", 0, 0, kAnyInt, "selected subformat (list index)")                     \
     X(AcmFormatSize, "b46", 0, 0, kAnyInt, "size of the system codec format block")                \
     X(NormalizePercent, "b18", 100, 1, 100, "normalise to this percentage")                        \
+    X(NetworkTimeout, "d06", 30, 1, 600,                                                           \
+      "seconds a network request may go without progress before it fails")                         \
     X(DamagedSectorRereads, "d05", 20, 1, 1000,                                                    \
-      "read modes 2-4: reads of a damaged sector before it is given up on")                       \
+      "read modes 2-4: reads of a damaged sector before it is given up on")                        \
     X(LeadingSilence, "b26", 5, 1, 20, "leading silence value")                                    \
     X(TrailingSilence, "b27", 5, 1, 20, "trailing silence value")                                  \
     X(ChannelWord, "b21", 0, kNoMin, kAnyInt, "channel: bit 0 right, bit 7 copy only it")          \

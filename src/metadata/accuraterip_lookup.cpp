@@ -28,6 +28,7 @@ ArServerSettings ArServerSettings::FromSettings(const TSettings& settings) {
     ArServerSettings s;
     s.server = settings.Read(codes::AccurateRipServer);
     s.proxy = ProxySettings::FromSettings(settings);
+    s.timeoutSeconds = settings.Read(codes::NetworkTimeout);
     return s;
 }
 
@@ -76,8 +77,9 @@ ArLookupResult LookupAccurateRip(const ArDiscIds& ids, const ArServerSettings& s
     if (!ParseArServer(settings.server, address, &result.error))
         return result;
     JNL_HTTPGet request(kReceiveSize, settings.proxy.Text());
-    const HttpReply reply = CollectReply(request, ArLookupUrl(address, ids).toStdString(), cancel,
-                                         kMaxArReplyBytes, ReplyBody::Binary);
+    const HttpReply reply =
+        CollectReply(request, ArLookupUrl(address, ids).toStdString(), cancel, kMaxArReplyBytes,
+                     ReplyBody::Binary, std::chrono::seconds(std::max(1, settings.timeoutSeconds)));
     if (reply.replyCode == kHttpNotFound) {
         result.status = ArLookupStatus::NotInDatabase;
         return result;

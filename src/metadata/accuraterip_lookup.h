@@ -24,6 +24,7 @@ inline constexpr int kMaxArServerChars = 260;
 struct ArServerSettings {
     QString server = QString::fromLatin1(kDefaultArServer); // host[:port]
     ProxySettings proxy;
+    int timeoutSeconds = 30; // d06: a lookup that makes no progress this long fails
 
     // The server of its own setting, the proxy of freedb's.
     static ArServerSettings FromSettings(const TSettings& settings);

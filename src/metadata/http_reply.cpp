@@ -12,7 +12,8 @@ constexpr uint32_t kPieceBytes = 4096;
 } // namespace
 
 HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
-                       const std::atomic<bool>& cancel, size_t maxBytes, ReplyBody kind) {
+                       const std::atomic<bool>& cancel, size_t maxBytes, ReplyBody kind,
+                       std::chrono::milliseconds idle) {
     HttpReply reply;
     StartNetworking();
     if (cancel.load()) {
@@ -20,15 +21,31 @@ HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
         return reply;
     }
     request.Connect(url, 0);
-    return CollectConnectedReply(request, cancel, maxBytes, kPollSleep, kind);
+    return CollectConnectedReply(request, cancel, maxBytes, kPollSleep, kind, idle);
 }
 
 HttpReply CollectConnectedReply(JNL_HTTPGet& request, const std::atomic<bool>& cancel,
                                 size_t maxBytes, std::chrono::milliseconds pollSleep,
-                                ReplyBody kind) {
+                                ReplyBody kind, std::chrono::milliseconds idle) {
     HttpReply reply;
     char piece[kPieceBytes + 1];
+    auto lastProgress = std::chrono::steady_clock::now();
+    int lastStatus = -2;
+    size_t lastSize = 0;
     while (!cancel.load()) {
+        const int status = request.GetStatus();
+        if (status != lastStatus || reply.text.size() != lastSize) {
+            lastStatus = status;
+            lastSize = reply.text.size();
+            lastProgress = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - lastProgress > idle) {
+            reply.text.clear();
+            reply.error =
+                "no answer for " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(idle).count()) +
+                " s";
+            return reply;
+        }
         if (pollSleep.count() > 0)
             std::this_thread::sleep_for(pollSleep);
         const int result = request.Run();

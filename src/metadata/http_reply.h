@@ -14,6 +14,9 @@ namespace vx {
 // No freedb reply comes near this (a 99-track record with extended data is tens of KiB);
 // a server that sends without end is cut off here instead of exhausting memory.
 inline constexpr size_t kMaxHttpReplyBytes = 4 * 1024 * 1024;
+// A request that makes no progress (connecting, or waiting for more of the reply) for this
+// long fails: a server that accepts and never answers must not hold anything up.
+inline constexpr std::chrono::milliseconds kDefaultHttpIdle{30000};
 
 struct HttpReply {
     std::string text;  // the body; empty unless complete
@@ -29,12 +32,14 @@ enum class ReplyBody { Text, Binary };
 // pieces of at most 4096 bytes.
 HttpReply CollectReply(JNL_HTTPGet& request, const std::string& url,
                        const std::atomic<bool>& cancel, size_t maxBytes = kMaxHttpReplyBytes,
-                       ReplyBody kind = ReplyBody::Text);
+                       ReplyBody kind = ReplyBody::Text,
+                       std::chrono::milliseconds idle = kDefaultHttpIdle);
 
 // The loop alone, for a request already connected; pollSleep is slept before and after
 // every step (30 ms in the program).
 HttpReply CollectConnectedReply(JNL_HTTPGet& request, const std::atomic<bool>& cancel,
                                 size_t maxBytes, std::chrono::milliseconds pollSleep,
-                                ReplyBody kind = ReplyBody::Text);
+                                ReplyBody kind = ReplyBody::Text,
+                                std::chrono::milliseconds idle = kDefaultHttpIdle);
 
 } // namespace vx

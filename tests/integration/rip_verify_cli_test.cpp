@@ -2,14 +2,19 @@
 // record made from the image's own audio, and the rip log beside the files.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include "accuraterip_fixture.h"
 #include "metadata/accuraterip_checksum.h"
 #include "metadata/accuraterip_db.h"
-#include "accuraterip_fixture.h"
 #include "rip_fixture.h"
 #include "support/accuraterip_request.h"
 #include "support/loopback_http_server.h"
@@ -165,6 +170,44 @@ TEST(OffsetCli, FindsThePlantedOffsetAndTheRipWithItIsAccurate) {
         {"offset", "-d", cue, "--accuraterip-server", QString::fromStdString(unknown.HostPort())});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_TRUE(none.err.contains("not in the AccurateRip database")) << none.err.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace vx;
+using namespace vx::test;
+
+// A server that accepts the connection and never answers: the lookup gives up after the
+// network time-out (setting d06), says so, and the rip's result stands.
+TEST(RipVerifyTimeout, AServerThatNeverAnswersDoesNotHoldTheRip) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // connections wait in the backlog, never answered
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(ntohs(address.sin_port));
+
+    ASSERT_EQ(Cli({"settings", "set", "d06", "2"}).exitCode, 0);
+    const QString cue = WriteDisc(ThreeTrackDisc());
+    const QString out = MakeTempFolder("silent-server");
+    QElapsedTimer timer;
+    timer.start();
+    const CliRun r =
+        Cli(RipArgs(cue, out, "wav") << "--accuraterip"
+                                     << "--accuraterip-server" << server << "--no-log");
+    const qint64 ms = timer.elapsed();
+    ::close(listener);
+    Cli({"settings", "set", "d06", "30"});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("no answer for 2 s")) << r.out.toStdString();
+    EXPECT_LT(ms, 25000);
+    EXPECT_EQ(FilesBelow(out), (QStringList{"01.wav", "02.wav", "03.wav"}));
 }
 
 } // namespace
