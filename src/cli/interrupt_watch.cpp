@@ -26,6 +26,12 @@ InterruptWatch::~InterruptWatch() {
         pthread_kill(watcher_.native_handle(), SIGUSR1);
         watcher_.join();
     }
+    // After the job the signals act as usual again (a pending one takes effect now).
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 } // namespace vx::cli

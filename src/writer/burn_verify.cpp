@@ -17,7 +17,8 @@ QString differsAt(uint64_t byteOffset) {
                              unsigned((block % 4500) / 75), unsigned(block % 75));
 }
 
-TrackVerdict verifyTrack(CDR& reader, const CDDA_TOC& toc, int track, RecordingTask& task) {
+TrackVerdict verifyTrack(CDR& reader, const CDDA_TOC& toc, int track, RecordingTask& task,
+                         const std::atomic<bool>* stop) {
     TrackVerdict v;
     v.track = track;
     if (uint32_t(track) < toc.firstTrack || uint32_t(track) > toc.lastTrack) {
@@ -35,6 +36,10 @@ TrackVerdict verifyTrack(CDR& reader, const CDDA_TOC& toc, int track, RecordingT
     try {
         task.reader->Rewind();
         for (uint32_t done = 0; done < task.blocks;) {
+            if (stop && stop->load()) {
+                v.text = QString::fromLatin1(kReadBackStoppedText);
+                return v;
+            }
             const uint32_t n = std::min(kSectorsPerRead, task.blocks - done);
             const unsigned bytes = n * kSectorBytes;
             if (reader.ReadAudio(entry.startLba + done, n, disc.data()) != CDDA_OK) {
@@ -64,7 +69,8 @@ TrackVerdict verifyTrack(CDR& reader, const CDDA_TOC& toc, int track, RecordingT
 } // namespace
 
 std::vector<TrackVerdict> VerifyRecording(CDR& reader, std::vector<RecordingTask*> tasks,
-                                          const std::function<void(const TrackVerdict&)>& onTrack) {
+                                          const std::function<void(const TrackVerdict&)>& onTrack,
+                                          const std::atomic<bool>* stop) {
     std::vector<TrackVerdict> verdicts;
     CDDA_TOC toc{};
     const bool tocRead = reader.ReadTOC(toc) == CDDA_OK && TocTrackRangeValid(toc);
@@ -74,7 +80,7 @@ std::vector<TrackVerdict> VerifyRecording(CDR& reader, std::vector<RecordingTask
             v.track = int(i) + 1;
             v.text = QStringLiteral("the disc's table of contents cannot be read");
         } else {
-            v = verifyTrack(reader, toc, int(toc.firstTrack + i), *tasks[i]);
+            v = verifyTrack(reader, toc, int(toc.firstTrack + i), *tasks[i], stop);
         }
         if (tasks[i]->reader) {
             tasks[i]->reader->Read(nullptr, CDWCWaveReader::kStopRead);

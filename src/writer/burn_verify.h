@@ -3,6 +3,7 @@
 // with its source, sample by sample.
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct TrackVerdict {
 // each verdict as it is known.
 std::vector<TrackVerdict>
 VerifyRecording(CDR& reader, std::vector<RecordingTask*> tasks,
-                const std::function<void(const TrackVerdict&)>& onTrack = {});
+                const std::function<void(const TrackVerdict&)>& onTrack = {},
+                const std::atomic<bool>* stop = nullptr);
+
+// The verdict of a track whose reading back was stopped.
+inline constexpr const char* kReadBackStoppedText = "not checked: the read-back was stopped";
 
 } // namespace vx

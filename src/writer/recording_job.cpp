@@ -200,7 +200,7 @@ void RecordingJob::ending() {
         t->reader->Rewind();
     }
     if (succeeded_ && request_.readBack && !request_.testWrite && !cancel_)
-        succeeded_ = readBack();
+        succeeded_ = readBack() && !cancel_;
     if (request_.eject)
         device.Eject();
     JobEnd end;
@@ -256,7 +256,8 @@ bool RecordingJob::readBack() {
         return false;
     }
     const std::vector<TrackVerdict> verdicts = VerifyRecording(
-        *reader, request_.tasks, [this](const TrackVerdict& v) { observer_.TrackVerified(v); });
+        *reader, request_.tasks, [this](const TrackVerdict& v) { observer_.TrackVerified(v); },
+        &cancel_);
     reader.reset(); // the drive is free before it ejects
     bool all = !verdicts.empty();
     for (const TrackVerdict& v : verdicts)

@@ -167,6 +167,25 @@ TEST_F(RecordingJobTest, WavAndMp3TracksReadBackExactlyWithCdText) {
     EXPECT_TRUE(QFile::exists(image() + ".cdt"));
     for (const TrackVerdict& v : readBack(list))
         EXPECT_TRUE(v.verified) << v.track << ": " << v.text.toStdString();
+    // A stop during the read-back (Ctrl-C on a long disc) ends it at once: what is left is
+    // said to be unchecked, not verified.
+    {
+        qputenv(CDDA_EXTRA_DRIVES_ENV, (image() + ".cue").toUtf8());
+        auto readers = OpenCDReaders(LibraryFolder());
+        ASSERT_FALSE(readers.empty());
+        std::atomic<bool> stop{false};
+        std::vector<RecordingTask*> order;
+        for (RecordingTask& t : list)
+            order.push_back(&t);
+        const auto verdicts = VerifyRecording(
+            *readers.front(), order, [&](const TrackVerdict&) { stop = true; }, &stop);
+        ASSERT_EQ(verdicts.size(), 3u);
+        EXPECT_TRUE(verdicts[0].verified);
+        for (size_t i = 1; i < 3; ++i) {
+            EXPECT_FALSE(verdicts[i].verified);
+            EXPECT_EQ(verdicts[i].text, kReadBackStoppedText);
+        }
+    }
     // The disc is closed now: another session is refused before anything is written.
     Recorder second;
     auto again = open("media=cdr");
