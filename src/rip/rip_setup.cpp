@@ -1,5 +1,7 @@
 #include "rip/rip_setup.h"
 
+#include <QFileInfo>
+
 #include "app/settings.h"
 #include "rip/msf_field.h"
 
@@ -170,6 +172,11 @@ RipSetup BuildRipJob(TrackListModel& list, const CDDA_TOC& toc, const RipOptions
     }
 
     RipVerifySetup& verify = job->verify;
+    for (const CTRACKINFO& t : disc.tracks)
+        if (t.selected && !t.outputPath.isEmpty()) {
+            verify.folder = QFileInfo(t.outputPath).absolutePath();
+            break;
+        }
     verify.accurateRip = options.accurateRip;
     verify.toc = toc;
     if (options.accurateRip)

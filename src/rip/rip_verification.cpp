@@ -116,14 +116,15 @@ void RipVerification::judge(CopyJobObserver& observer, const std::atomic<bool>& 
 }
 
 void RipVerification::writeLog(CopyJobObserver& observer) {
-    // Beside the first file kept; with none there is nowhere the user would look.
-    QString folder;
+    // Beside the first file kept; with none, where the files were to go: a rip where every
+    // track failed needs its log most.
+    QString folder = setup_.folder;
     for (const RipLogTrack& t : log_.tracks)
         if (!t.file.isEmpty()) {
             folder = QFileInfo(t.file).absolutePath();
             break;
         }
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
     const QString path = QDir(folder).filePath(RipLogFileName(setup_.album));
     QString error;

@@ -32,6 +32,7 @@ struct RipVerifySetup {
     QString drive;
     QString album;       // names the log
     QStringList options; // for the log
+    QString folder;      // where the files go: the log's place when none was kept
 };
 
 class RipVerification {

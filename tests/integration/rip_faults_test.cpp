@@ -298,6 +298,16 @@ TEST(RipFaults, QuietStillSaysWhyATrackFailed) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out.trimmed(), "Done, 0 track(s) were successfully extracted, 1 failed");
     EXPECT_TRUE(r.err.contains("track 02: Failed (Read error)")) << r.err.toStdString();
+
+    // Every track failed: the log, when asked for, is where the files were to go.
+    const QString logged = MakeTempFolder("all-failed");
+    const CliRun withLog =
+        Cli(RipArgs("sim:" + cue + "?error=200", logged, "wav") << "--tracks"
+                                                                << "2"
+                                                                << "--no-accuraterip"
+                                                                << "--log");
+    EXPECT_EQ(withLog.exitCode, 1);
+    EXPECT_EQ(FilesBelow(logged), QStringList{"rip.log"}) << withLog.out.toStdString();
 }
 
 TEST(RipFaults, DamagedSectorsAreNamedAndTheBestCopyKeptOnlyWhenAsked) {
