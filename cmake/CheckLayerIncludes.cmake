@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads every #include of src/ and libs/ under TREE against the layers of
 # cmake/VexcordLayers.cmake and fails, listing each one, when a file reaches a layer it
 # may not use.   cmake -DTREE=<folder holding src/ and libs/> -P CheckLayerIncludes.cmake

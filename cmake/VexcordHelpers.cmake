@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A run-time library: a shared object in the program folder, loaded by name at run time.
 # It links only what it names; the core is never linked into it.
 function(vexcord_runtime_library name)

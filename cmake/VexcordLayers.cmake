@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of src/, lowest first, and the layers each one builds on directly. A layer
 # may use everything below the ones it names (the closure); nothing else. The build links
 # and stages headers by this table, and the include check reads every #include against it.
