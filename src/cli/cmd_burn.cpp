@@ -130,6 +130,8 @@ int run(const QStringList& args) {
     for (const auto& [n, text] : performers)
         tasks[size_t(n - 1)].reader->artist = text;
 
+    if (!RecorderNameUsable(f.parser.value(f.recorder)))
+        return kExitUsage;
     CDevice* device = OpenRecorderForCommand(f.parser.value(f.recorder));
     if (!device)
         return kExitFailed;

@@ -38,7 +38,7 @@ struct Flags {
     QCommandLineOption stripSilence{"strip-silence", "Delete leading and trailing silence."};
     QCommandLineOption deleteSource{"delete-source",
                                     "Delete each source file after it converted successfully."};
-    QCommandLineOption jobs{"jobs", "Files converted at once (default: one per core).", "N"};
+    QCommandLineOption jobs{"jobs", "Files converted at once, 1-64 (default: one per core).", "N"};
     QCommandLineOption json{"json", "One JSON object per event."};
     QCommandLineOption quiet{"quiet", "Only the final line."};
 

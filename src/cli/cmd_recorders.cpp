@@ -79,6 +79,10 @@ CDevice* parseAndOpen(QCommandLineParser& parser, const QStringList& args,
         *status = kExitUsage;
         return nullptr;
     }
+    if (!RecorderNameUsable(parser.value(recorder))) {
+        *status = kExitUsage;
+        return nullptr;
+    }
     CDevice* d = OpenRecorderForCommand(parser.value(recorder));
     if (!d)
         *status = kExitFailed;

@@ -13,6 +13,19 @@ QCommandLineOption RecorderOption() {
                               QStringLiteral("RECORDER"));
 }
 
+bool RecorderNameUsable(const QString& recorder) {
+    const std::string name = recorder.toStdString();
+    if (!IsVirtualRecorderName(name))
+        return true;
+    VirtualRecorderOptions options;
+    std::string error;
+    if (ParseVirtualRecorderName(name, options, &error))
+        return true;
+    PrintError(QStringLiteral("cannot open recorder '%1': %2")
+                   .arg(recorder, QString::fromStdString(error)));
+    return false;
+}
+
 CDevice* OpenRecorderForCommand(const QString& recorder) {
     const bool named = recorder.startsWith(QLatin1String(kVirtualRecorderPrefix)) ||
                        recorder.startsWith(QLatin1Char('/'));

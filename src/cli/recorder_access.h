@@ -18,4 +18,7 @@ QCommandLineOption RecorderOption();
 // one. Null with the message printed when there is none such.
 CDevice* OpenRecorderForCommand(const QString& recorder);
 
+// A "virtual:" name whose options do not parse is a usage error (the message printed).
+bool RecorderNameUsable(const QString& recorder);
+
 } // namespace vx::cli

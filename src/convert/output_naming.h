@@ -1,9 +1,9 @@
 #pragma once
 // Output names of a conversion run. A name is free when it is not the source itself, no
 // file has it and no running file of the run has claimed it; " (2)", " (3)" … are tried
-// after the plain name. A claim is made on the disk too, as an empty file created only
-// where no file is, so another run or program aiming at the same name takes another one;
-// the encoder's finished file then replaces that empty file, and nothing else.
+// after the plain name. A claim is made on the disk too, as a hidden marker beside the name
+// (".NAME.claim"), created where none is and held locked while the run lives, so another
+// run aiming at the same name takes another one, and a run that died claims nothing.
 
 #include <QString>
 #include <QStringList>
@@ -15,21 +15,24 @@ namespace vx {
 
 class OutputNameClaims {
 public:
+    OutputNameClaims() = default;
+    ~OutputNameClaims();
+    OutputNameClaims(const OutputNameClaims&) = delete;
+    OutputNameClaims& operator=(const OutputNameClaims&) = delete;
+
     // The free name for base + extension, claimed until Release; *chosenBase receives the
     // base it was made from (base or base + " (n)"). companions: further suffixes of files
     // the encoder writes beside it (".L.wav"), which must be free and are claimed with it.
     // Empty when no name can be claimed (a folder that refuses files).
     QString Claim(const QString& base, const QString& extension, const QString& sourcePath,
                   QString* chosenBase, const QStringList& companions = {});
-    // Ends the claim: the empty files it made on the disk go, unless a finished file has
-    // replaced them.
+    // Ends the claim: its markers go.
     void Release(const QString& name);
 
 private:
     struct Placeholder {
-        QString path;
-        dev_t device = 0;
-        ino_t inode = 0;
+        QString path; // the marker
+        int fd = -1;  // holds its lock
     };
     bool takeOnDisk(const QStringList& names, std::vector<Placeholder>& made);
 

@@ -35,25 +35,22 @@ TEST(OutputNames, NumbersPastTheSourceExistingFilesAndClaims) {
     EXPECT_EQ(claims.Claim(dir + "new", ".mp3", dir + "new.wav", &base), dir + "new.mp3");
 }
 
-// A claim is a file on the disk: another run (another claims object, as another process
-// has) takes the next name; the claim's empty file goes with it, a finished output stays.
-TEST(OutputNames, ClaimsAreMadeOnTheDiskAndOnlyTheirOwnEmptyFilesGo) {
+// A claim is a locked marker on the disk: another run (another claims object, as another
+// process has) takes the next name; a claim whose run died (its marker unlocked) is no
+// claim; a released one leaves nothing.
+TEST(OutputNames, ClaimsAreMadeOnTheDiskAndDieWithTheirRun) {
     const QString dir = test::MakeTempFolder("disk-claims");
     OutputNameClaims first, second;
     EXPECT_EQ(first.Claim(dir + "x", ".flac", dir + "a/x.wav", nullptr), dir + "x.flac");
-    EXPECT_TRUE(QFile::exists(dir + "x.flac"));
+    EXPECT_TRUE(QFile::exists(dir + ".x.flac.claim"));
+    EXPECT_FALSE(QFile::exists(dir + "x.flac")) << "the name itself is the encoder's";
     EXPECT_EQ(second.Claim(dir + "x", ".flac", dir + "b/x.wav", nullptr), dir + "x (2).flac");
     first.Release(dir + "x.flac");
-    EXPECT_FALSE(QFile::exists(dir + "x.flac")) << "an abandoned claim leaves nothing";
-    // The encoder's finished file replaces the claim's: releasing keeps it.
-    touch(dir + ".x (2).flac.part", "audio");
-    ASSERT_EQ(::rename(QFile::encodeName(dir + ".x (2).flac.part").constData(),
-                       QFile::encodeName(dir + "x (2).flac").constData()),
-              0);
     second.Release(dir + "x (2).flac");
-    QFile kept(dir + "x (2).flac");
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), "audio");
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // A marker nobody holds was left by a run that died.
+    touch(dir + ".y.flac.claim", "");
+    EXPECT_EQ(first.Claim(dir + "y", ".flac", dir + "y.wav", nullptr), dir + "y.flac");
 }
 
 // Every file the encoder writes must be free: a taken companion moves the whole set on.
@@ -63,13 +60,13 @@ TEST(OutputNames, CompanionFilesAreClaimedWithTheName) {
     OutputNameClaims claims;
     const QStringList both = {".L.wav", ".R.wav"};
     EXPECT_EQ(claims.Claim(dir + "v", ".wav", dir + "v.flac", nullptr, both), dir + "v (2).wav");
-    EXPECT_TRUE(QFile::exists(dir + "v (2).L.wav"));
-    EXPECT_TRUE(QFile::exists(dir + "v (2).R.wav"));
+    EXPECT_TRUE(QFile::exists(dir + ".v (2).L.wav.claim"));
+    EXPECT_TRUE(QFile::exists(dir + ".v (2).R.wav.claim"));
     // Claimed by this run: the next file of the same name takes the next number.
     EXPECT_EQ(claims.Claim(dir + "v", ".wav", dir + "w/v.flac", nullptr, both), dir + "v (3).wav");
     claims.Release(dir + "v (2).wav");
     claims.Release(dir + "v (3).wav");
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"v.R.wav"});
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"v.R.wav"});
 }
 
 TEST(OutputNames, MoveNeverReplacesAFile) {

@@ -164,6 +164,8 @@ TEST_F(BurnCli, BadArgumentsExitWithTwo) {
         {{"burn", "-r", recorder(), dir + "pipe.wav"}, "is not a plain file"},
         {{"burn", "-r", recorder(), "--test", "--verify", dir + "one.wav"},
          "--test and --verify exclude each other"},
+        {{"burn", "-r", "virtual:" + dir + "d?colour=red", dir + "one.wav"}, "'colour'"},
+        {{"disc-info", "-r", "virtual:" + dir + "d?minutes=-1"}, "cannot open recorder"},
     };
     for (const Refused& c : refused) {
         const CliRun run = Cli(c.args);

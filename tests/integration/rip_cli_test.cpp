@@ -219,7 +219,9 @@ TEST_F(RipCli, FullDiskStopsTheJobAndLeavesNoPartialFile) {
         const QStringList texts = r.texts();
         EXPECT_EQ(texts.count("Failed (Write error, disk full?)"), 1)
             << mode << r.out.toStdString();
-        EXPECT_TRUE(FilesBelow(out).isEmpty()) << FilesBelow(out).join(' ').toStdString();
+        // No partial audio file; the log of the failed rip may be there.
+        EXPECT_TRUE(FilesBelow(out).filter(QRegularExpression("^(?!rip\\.log$)")).isEmpty())
+            << FilesBelow(out).join(' ').toStdString();
     }
 }
 

@@ -307,7 +307,10 @@ TEST(RipFaults, QuietStillSaysWhyATrackFailed) {
                                                                 << "--no-accuraterip"
                                                                 << "--log");
     EXPECT_EQ(withLog.exitCode, 1);
-    EXPECT_EQ(FilesBelow(logged), QStringList{"rip.log"}) << withLog.out.toStdString();
+    // Named after the album when the local database knows the disc, else rip.log.
+    const QStringList files = FilesBelow(logged);
+    ASSERT_EQ(files.size(), 1) << withLog.out.toStdString();
+    EXPECT_TRUE(files[0].endsWith(".log")) << files[0].toStdString();
 }
 
 TEST(RipFaults, DamagedSectorsAreNamedAndTheBestCopyKeptOnlyWhenAsked) {
