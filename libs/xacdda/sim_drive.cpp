@@ -106,39 +106,31 @@ bool SimDrive::failsNow(uint32_t start, uint32_t count) {
     return fail;
 }
 
-void SimDrive::garble(uint32_t start, uint32_t count, uint8_t* buffer) {
+void SimDrive::spoil(const std::vector<SimErrorRange>& ranges, std::map<uint32_t, uint32_t>& tries,
+                     uint32_t start, uint32_t count, uint8_t* buffer, bool differently) {
     const uint64_t end = uint64_t(start) + count; // exclusive
-    for (const SimErrorRange& r : options_.garbles) {
+    for (const SimErrorRange& r : ranges) {
         if (r.last < start || r.first >= end)
             continue;
         const uint32_t from = std::max(r.first, start);
         const uint32_t to = uint32_t(std::min<uint64_t>(r.last, end - 1));
         for (uint32_t s = from; s <= to; ++s) {
-            const uint32_t tried = ++garbleTries_[s];
+            const uint32_t tried = ++tries[s];
             if (r.tries != 0 && tried > r.tries)
                 continue;
-            // The same wrong bytes on every read of a sector, as a drive that misreads a
-            // scratch the same way each time; never the right ones, not even for silence.
+            // Never the right bytes, not even for silence: the same wrong ones on every
+            // read (a scratch misread the same way each time), or others on each.
             uint8_t* sector = buffer + size_t(s - start) * CDDA_SECTOR_BYTES;
             for (size_t i = 0; i < CDDA_SECTOR_BYTES; ++i)
-                sector[i] ^= uint8_t(0x5A + i + s);
+                sector[i] ^=
+                    differently ? uint8_t(0x21 + i * 7 + tried * 131) : uint8_t(0x5A + i + s);
         }
     }
-    for (const SimErrorRange& r : options_.noises) {
-        if (r.last < start || r.first >= end)
-            continue;
-        const uint32_t from = std::max(r.first, start);
-        const uint32_t to = uint32_t(std::min<uint64_t>(r.last, end - 1));
-        for (uint32_t s = from; s <= to; ++s) {
-            const uint32_t tried = ++noiseTries_[s];
-            if (r.tries != 0 && tried > r.tries)
-                continue;
-            // A scratch the drive reads differently every time.
-            uint8_t* sector = buffer + size_t(s - start) * CDDA_SECTOR_BYTES;
-            for (size_t i = 0; i < CDDA_SECTOR_BYTES; ++i)
-                sector[i] ^= uint8_t(0x21 + i * 7 + tried * 131);
-        }
-    }
+}
+
+void SimDrive::garble(uint32_t start, uint32_t count, uint8_t* buffer) {
+    spoil(options_.garbles, garbleTries_, start, count, buffer, false);
+    spoil(options_.noises, noiseTries_, start, count, buffer, true);
 }
 
 int32_t SimDrive::nextShift() {

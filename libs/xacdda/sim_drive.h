@@ -25,6 +25,9 @@ public:
 private:
     bool failsNow(uint32_t start, uint32_t count);
     void garble(uint32_t start, uint32_t count, uint8_t* buffer);
+    // XORs the sectors of ranges within the read; differently: other bytes on every read.
+    static void spoil(const std::vector<SimErrorRange>& ranges, std::map<uint32_t, uint32_t>& tries,
+                      uint32_t start, uint32_t count, uint8_t* buffer, bool differently);
     void logTray(const char* what) const;
     int32_t nextShift();
     int readShifted(uint32_t start, uint32_t count, int32_t shiftFrames, uint8_t* buffer);

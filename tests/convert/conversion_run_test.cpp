@@ -100,14 +100,16 @@ protected:
     }
 
     // Converts the files with the options; returns once the run has ended.
-    void convert(const QStringList& files, ConverterOptions options, int workers = 2) {
+    void convert(const QStringList& files, ConverterOptions options, int workers = 2,
+                 ConversionObserver* observer = nullptr) {
         ConverterModel model;
         for (const QString& f : files)
             model.AddConverterFile(f, QString());
         const FileFormatInfo* ff = PluginFileFormat(host, options.encoder, options.subformat, 0);
         ConversionSetup setup;
         setup.host = &host;
-        setup.observer = &recorder;
+        setup.observer = observer ? observer : &recorder;
+        setup.companions = CompanionSuffixes(host, options.encoder);
         setup.runExtension = ff ? QString::fromUtf8(ff->extension) : QString();
         setup.workers = workers;
         setup.programFolder = LibraryFolder();
@@ -258,20 +260,10 @@ TEST_F(ConversionRunTest, ASourceReplacedDuringTheConversionIsKept) {
             ::rename(QFile::encodeName(dir + "other.wav").constData(),
                      QFile::encodeName(dir + "song.wav").constData());
     };
-    ConverterModel model;
-    model.AddConverterFile(dir + "song.wav", QString());
     ConverterOptions o;
     o.encoder = encoder("flac");
     o.deleteSource = true;
-    ConversionSetup setup;
-    setup.host = &host;
-    setup.observer = &kept;
-    setup.runExtension = ".flac";
-    setup.workers = 1;
-    setup.programFolder = LibraryFolder();
-    setup.copyFolder = UserRuntimeFolder();
-    ASSERT_EQ(run.StartConversion(model.BuildTaskList(o), setup), "");
-    run.Wait();
+    convert({dir + "song.wav"}, o, 1, &kept);
     EXPECT_EQ(run.Summary().done, 1);
     EXPECT_EQ(run.Summary().sourcesKept, 1);
     EXPECT_EQ(run.Outcome(), JobOutcome::Failed);
@@ -296,18 +288,7 @@ TEST_F(ConversionRunTest, DualMonoNeverWritesOverAnExistingChannelFile) {
     o.encoder = encoder("dualmono");
     o.useOutputFolder = true;
     o.outputFolder = dir + "out";
-    ConverterModel model;
-    model.AddConverterFile(dir + "song.wav", QString());
-    ConversionSetup setup;
-    setup.host = &host;
-    setup.observer = &recorder;
-    setup.runExtension = ".wav";
-    setup.companions = CompanionSuffixes(host, o.encoder);
-    setup.workers = 1;
-    setup.programFolder = LibraryFolder();
-    setup.copyFolder = UserRuntimeFolder();
-    ASSERT_EQ(run.StartConversion(model.BuildTaskList(o), setup), "");
-    run.Wait();
+    convert({dir + "song.wav"}, o, 1);
     ASSERT_EQ(recorder.summary.done, 1) << recorder.Failure(0).toStdString();
     EXPECT_EQ(QDir(dir + "out").entryList(QDir::Files, QDir::Name),
               (QStringList{"song (2).L.wav", "song (2).R.wav", "song.R.wav"}));
