@@ -127,9 +127,12 @@ void ConversionTerminal::fileEnded(int fileIndex, const char* event, const char*
 }
 
 void ConversionTerminal::FileFailed(int fileIndex, const QString& error) {
-    // In every style, quiet too: why a file failed is never left unsaid.
+    // In every style, quiet too: why a file failed is never left unsaid. Above the bars,
+    // which the next line draws again below it.
+    clearBars();
     std::fprintf(stderr, "vexcord-cli: %s: %s\n", shown(running_[fileIndex].input).constData(),
                  shown(error).constData());
+    std::fflush(stderr);
     fileEnded(fileIndex, "failed", "error", error, QStringLiteral("Error: %1: %2"));
 }
 
