@@ -130,6 +130,7 @@ void ConversionTerminal::FileFailed(int fileIndex, const QString& error) {
     // In every style, quiet too: why a file failed is never left unsaid. Above the bars,
     // which the next line draws again below it.
     clearBars();
+    std::fflush(out_);
     std::fprintf(stderr, "vexcord-cli: %s: %s\n", shown(running_[fileIndex].input).constData(),
                  shown(error).constData());
     std::fflush(stderr);
@@ -148,6 +149,7 @@ void ConversionTerminal::SourceKept(int fileIndex, const QString& source, const 
     }
     // Every style, quiet too: a reason never goes unsaid.
     clearBars();
+    std::fflush(out_);
     std::fprintf(stderr, "vexcord-cli: %s: %s\n", shown(source).constData(),
                  shown(why).constData());
     drawBars();

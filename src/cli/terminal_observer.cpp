@@ -148,6 +148,7 @@ void TerminalObserver::TrackDone(const TrackResultInfo& result) {
     if (result.status == 0)
         return;
     std::lock_guard lock(mutex_);
+    std::fflush(out_); // what came before stays before it
     std::fprintf(stderr, "vexcord-cli: track %02u: %s\n", result.trackNumber,
                  shown(result.text).constData());
     std::fflush(stderr);
