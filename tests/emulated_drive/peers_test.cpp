@@ -4,6 +4,7 @@
 // make of an empty drive. A peer that is not installed fails the test.
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <chrono>
 #include <cmath>
@@ -80,18 +81,18 @@ PeerRun run(const std::vector<std::string>& argv, const std::map<std::string, st
         r.err = "cannot start " + argv[0] + ": " + std::strerror(spawned);
         return r;
     }
+    // Waits for the peer to end, against a deadline on the clock (not a count of naps), so
+    // a busy machine only makes the wait longer, never the verdict different.
     int status = 0;
-    for (int waited = 0;; waited += 10) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if (waited >= 120000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ADD_FAILURE() << argv[0] << " did not finish in two minutes";
             break;
         }
-        usleep(10000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = readFile(outPath);
